@@ -1,4 +1,7 @@
-# Shared build settings and helpers.
+# Shared build settings and helpers, used by the main build and by the fuzz build.
+
+# The repository's root (PROJECT_SOURCE_DIR is another folder in the fuzz build).
+get_filename_component(QUORVANE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(QUORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
                       -Woverloaded-virtual -Wimplicit-fallthrough)
@@ -10,12 +13,12 @@ function(quorvane_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     if(NOT ARG_SOURCES)
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_include_directories(${name} INTERFACE ${QUORVANE_ROOT}/src)
         target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
         return()
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${QUORVANE_ROOT}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE ${QUORVANE_WARNINGS})
 endfunction()

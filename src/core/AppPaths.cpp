@@ -23,8 +23,8 @@ AppPaths::AppPaths(QString programFolder, QString userDataFolder)
       userDataFolder_(WithTrailingSlash(userDataFolder)) {}
 
 AppPaths AppPaths::forRunningProgram() {
-    const QString exeFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                           : QDir::currentPath();
+    const QString exeFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return AppPaths(exeFolder, dataRoot + QStringLiteral("/Quorvane"));
 }

@@ -38,8 +38,8 @@ QString UnescapeCellText(const QString& text) {
     if (!text.contains(u'%')) {
         return text;
     }
-    return ReplaceText(ReplaceText(ReplaceText(text, kCrToken, u"\r"), kLfToken, u"\n"),
-                       kTabToken, u"\t");
+    return ReplaceText(ReplaceText(ReplaceText(text, kCrToken, u"\r"), kLfToken, u"\n"), kTabToken,
+                       u"\t");
 }
 
 QString EscapeLineBreaks(const QString& text) {

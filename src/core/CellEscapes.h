@@ -14,6 +14,7 @@ QString UnescapeCellText(const QString& text);
 // Whole values of their own (notes, comments) carry each CR LF pair as "%CRLF%"; lone carriage
 // returns and line feeds are left as they are.
 QString EscapeLineBreaks(const QString& text);
-QString UnescapeLineBreaks(const QString& text, Qt::CaseSensitivity tokenCase = Qt::CaseInsensitive);
+QString UnescapeLineBreaks(const QString& text,
+                           Qt::CaseSensitivity tokenCase = Qt::CaseInsensitive);
 
 } // namespace qv

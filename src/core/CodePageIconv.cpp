@@ -19,18 +19,18 @@ struct CodePageName {
 };
 
 constexpr std::array kCodePages{
-    CodePageName{874, "CP874"},        CodePageName{932, "CP932"},
-    CodePageName{936, "CP936"},        CodePageName{949, "CP949"},
-    CodePageName{950, "CP950"},        CodePageName{1250, "CP1250"},
-    CodePageName{1251, "CP1251"},      CodePageName{1252, "CP1252"},
-    CodePageName{1253, "CP1253"},      CodePageName{1254, "CP1254"},
-    CodePageName{1255, "CP1255"},      CodePageName{1256, "CP1256"},
-    CodePageName{1257, "CP1257"},      CodePageName{20932, "EUC-JP-MS"},
-    CodePageName{28591, "ISO-8859-1"}, CodePageName{28592, "ISO-8859-2"},
-    CodePageName{28593, "ISO-8859-3"}, CodePageName{28594, "ISO-8859-4"},
-    CodePageName{28595, "ISO-8859-5"}, CodePageName{28596, "ISO-8859-6"},
-    CodePageName{28597, "ISO-8859-7"}, CodePageName{28598, "ISO-8859-8"},
-    CodePageName{28599, "ISO-8859-9"}, CodePageName{28603, "ISO-8859-13"},
+    CodePageName{874, "CP874"},         CodePageName{932, "CP932"},
+    CodePageName{936, "CP936"},         CodePageName{949, "CP949"},
+    CodePageName{950, "CP950"},         CodePageName{1250, "CP1250"},
+    CodePageName{1251, "CP1251"},       CodePageName{1252, "CP1252"},
+    CodePageName{1253, "CP1253"},       CodePageName{1254, "CP1254"},
+    CodePageName{1255, "CP1255"},       CodePageName{1256, "CP1256"},
+    CodePageName{1257, "CP1257"},       CodePageName{20932, "EUC-JP-MS"},
+    CodePageName{28591, "ISO-8859-1"},  CodePageName{28592, "ISO-8859-2"},
+    CodePageName{28593, "ISO-8859-3"},  CodePageName{28594, "ISO-8859-4"},
+    CodePageName{28595, "ISO-8859-5"},  CodePageName{28596, "ISO-8859-6"},
+    CodePageName{28597, "ISO-8859-7"},  CodePageName{28598, "ISO-8859-8"},
+    CodePageName{28599, "ISO-8859-9"},  CodePageName{28603, "ISO-8859-13"},
     CodePageName{28605, "ISO-8859-15"}, CodePageName{CodePage::Utf8, "UTF-8"},
 };
 
@@ -72,7 +72,9 @@ public:
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = size_t(in.size());
         size_t used = 0;
-        auto grow = [&] { out.resize(out.size() * 2 + 16); };
+        auto grow = [&] {
+            out.resize(out.size() * 2 + 16);
+        };
         while (srcLeft > 0) {
             char* dst = out.data() + used;
             size_t dstLeft = size_t(out.size()) - used;
@@ -136,7 +138,9 @@ QByteArray CodePageCharset(int codePage) {
     return {};
 }
 
-bool IsSupportedCodePage(int codePage) { return !CodePageCharset(codePage).isEmpty(); }
+bool IsSupportedCodePage(int codePage) {
+    return !CodePageCharset(codePage).isEmpty();
+}
 
 QByteArray EncodeCodePage(QStringView text, int codePage) {
     const QByteArray charset = CodePageCharset(codePage);

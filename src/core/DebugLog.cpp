@@ -52,7 +52,9 @@ bool DebugLog::open() {
     return true;
 }
 
-void DebugLog::write(const QString& message) { write(message, QDateTime::currentDateTime()); }
+void DebugLog::write(const QString& message) {
+    write(message, QDateTime::currentDateTime());
+}
 
 void DebugLog::write(const QString& message, const QDateTime& when) {
     if (!open()) {
@@ -61,6 +63,8 @@ void DebugLog::write(const QString& message, const QDateTime& when) {
     file_->write(EncodeCodePage(formatLine(when, message), CodePage::SystemAnsi));
 }
 
-QString DebugLog::path() const { return file_ ? file_->fileName() : QString(); }
+QString DebugLog::path() const {
+    return file_ ? file_->fileName() : QString();
+}
 
 } // namespace qv

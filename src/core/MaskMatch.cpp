@@ -99,7 +99,9 @@ std::optional<std::vector<MaskItem>> Compile(QStringView mask) {
 
 } // namespace
 
-bool IsValidMask(QStringView mask) { return Compile(mask).has_value(); }
+bool IsValidMask(QStringView mask) {
+    return Compile(mask).has_value();
+}
 
 bool MatchesMask(QStringView text, QStringView mask) {
     const auto compiled = Compile(mask);

@@ -13,8 +13,8 @@ std::unique_ptr<QSettings> Open(SettingsScope scope, const QString& vendorPath,
     return std::make_unique<QSettings>(root + vendorPath, QSettings::NativeFormat);
 #else
     Q_UNUSED(vendorPath);
-    const auto qtScope = scope == SettingsScope::User ? QSettings::UserScope
-                                                      : QSettings::SystemScope;
+    const auto qtScope =
+        scope == SettingsScope::User ? QSettings::UserScope : QSettings::SystemScope;
     auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, qtScope, organization,
                                                 QStringLiteral("Quorvane"));
     // The user's and the machine's settings are read separately, never one through the other.
@@ -30,8 +30,7 @@ std::unique_ptr<QSettings> OpenSettings(SettingsScope scope) {
 }
 
 std::unique_ptr<QSettings> OpenFormerVendorSettings(SettingsScope scope) {
-    return Open(scope, QStringLiteral("Software\\Brenholt\\Quorvane"),
-                QStringLiteral("Brenholt"));
+    return Open(scope, QStringLiteral("Software\\Brenholt\\Quorvane"), QStringLiteral("Brenholt"));
 }
 
 bool SettingsGroupExists(QSettings& settings, const QString& group) {

@@ -15,8 +15,8 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     QChar* dst = out.data();
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, src += 2) {
-        const char16_t unit = bigEndian ? char16_t((src[0] << 8) | src[1])
-                                        : char16_t((src[1] << 8) | src[0]);
+        const char16_t unit =
+            bigEndian ? char16_t((src[0] << 8) | src[1]) : char16_t((src[1] << 8) | src[0]);
         *dst++ = QChar(unit);
     }
     return out;

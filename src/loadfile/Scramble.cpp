@@ -37,7 +37,9 @@ int ReadKey(const QSettings& user, const QSettings& system, const QString& name,
 
 } // namespace
 
-CipherKeys CipherKeys::defaults() { return {kDefaultFileKeys, kDefaultProtectionKeys}; }
+CipherKeys CipherKeys::defaults() {
+    return {kDefaultFileKeys, kDefaultProtectionKeys};
+}
 
 CipherKeys CipherKeys::fromSettings() {
     const auto user = OpenSettings(SettingsScope::User);

@@ -1,4 +1,5 @@
 #include "core/CellEscapes.h"
+
 #include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ TEST(CellEscapes, LiteralTokenInADataLineComesBackAsATab) {
 }
 
 TEST(CellEscapes, EveryControlCharacterSurvivesAFieldRoundTrip) {
-    const QString cells[] = {u"line1\r\nline2"_s, u"\t\t"_s, u"\n"_s, u"\r"_s, u"plain"_s,
-                             u"a\"b"_s};
+    const QString cells[] = {u"line1\r\nline2"_s, u"\t\t"_s, u"\n"_s, u"\r"_s,
+                             u"plain"_s,          u"a\"b"_s};
     QStringList escaped;
     for (const QString& cell : cells) {
         escaped << EscapeCellText(cell);

@@ -8,9 +8,10 @@ namespace qv {
 namespace {
 
 TEST(CodePage, EveryListedCodePageIsSupported) {
-    for (int cp : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 20932,
-                   28591, 28592, 28593, 28594, 28595, 28596, 28597, 28598, 28599, 28603, 28605,
-                   CodePage::Utf8, CodePage::SystemAnsi}) {
+    for (int cp :
+         {874,   932,   936,   949,   950,   1250,  1251,  1252,           1253,
+          1254,  1255,  1256,  1257,  20932, 28591, 28592, 28593,          28594,
+          28595, 28596, 28597, 28598, 28599, 28603, 28605, CodePage::Utf8, CodePage::SystemAnsi}) {
         EXPECT_TRUE(IsSupportedCodePage(cp)) << cp;
         // ASCII is the same in every one of them.
         EXPECT_EQ(EncodeCodePage(u"Order 42, qty=7"_s, cp), QByteArray("Order 42, qty=7")) << cp;

@@ -47,7 +47,8 @@ TEST(DebugLog, FirstLineReplacesTheLastRunsLogAndLaterLinesAppend) {
     log.write(u"first"_s, t);
     log.write(u"second"_s, t);
     EXPECT_EQ(log.path(), file);
-    EXPECT_EQ(ReadAll(file), QByteArray("12/12/2026 9:8:7.6: first\r\n12/12/2026 9:8:7.6: second\r\n"));
+    EXPECT_EQ(ReadAll(file),
+              QByteArray("12/12/2026 9:8:7.6: first\r\n12/12/2026 9:8:7.6: second\r\n"));
 }
 
 } // namespace

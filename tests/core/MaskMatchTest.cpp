@@ -1,7 +1,6 @@
 #include "core/MaskMatch.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

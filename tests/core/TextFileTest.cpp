@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +31,18 @@ TEST(TextFile, ByteOrderMarkDecidesTheEncoding) {
     // Without a mark: the system code page, UTF-8 here.
     EXPECT_EQ(DecodeTextFile(text.toUtf8()), text);
     // An odd trailing byte of UTF-16 is not a character.
-    EXPECT_EQ(DecodeTextFile(QByteArray("\xFF\xFE" "a\0b", 5)), u"a"_s);
+    EXPECT_EQ(DecodeTextFile(QByteArray("\xFF\xFE"
+                                        "a\0b",
+                                        5)),
+              u"a"_s);
 }
 
 TEST(TextFile, ZeroCharacterEndsTheText) {
     EXPECT_EQ(DecodeTextFile(QByteArray("ab\0cd", 5)), u"ab"_s);
-    EXPECT_EQ(DecodeTextFile(QByteArray("\xEF\xBB\xBF" "ab\0cd", 8)), u"ab"_s);
+    EXPECT_EQ(DecodeTextFile(QByteArray("\xEF\xBB\xBF"
+                                        "ab\0cd",
+                                        8)),
+              u"ab"_s);
     EXPECT_EQ(DecodeTextFile("\xFF\xFE" + Utf16(u"ab"_s + QChar(0) + u"cd"_s, false)), u"ab"_s);
     EXPECT_EQ(DecodeTextFile("\xFE\xFF" + Utf16(u"ab"_s + QChar(0) + u"cd"_s, true)), u"ab"_s);
 }
@@ -65,7 +71,8 @@ TEST(TextFile, WritesUtf8WithMarkAndCrLfAfterEveryLine) {
     ASSERT_TRUE(WriteTextFileLines(path, {u"a"_s, u"é€"_s, u""_s}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE2\x82\xAC\r\n\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "a\r\n\xC3\xA9\xE2\x82\xAC\r\n\r\n"));
     const auto lines = ReadTextFileLines(path);
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, (QStringList{u"a"_s, u"é€"_s, u""_s}));
@@ -124,8 +131,8 @@ TEST(TextFile, InterruptedWriteLeavesTheOldFileWhole) {
 
 TEST(TextFile, WriteIntoAMissingFolderFailsCleanly) {
     QString error;
-    EXPECT_FALSE(WriteTextFileLines(test::IsolatedRoot() + u"/no/such/folder/f.txt"_s,
-                                    {u"x"_s}, &error));
+    EXPECT_FALSE(
+        WriteTextFileLines(test::IsolatedRoot() + u"/no/such/folder/f.txt"_s, {u"x"_s}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

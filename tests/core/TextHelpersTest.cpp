@@ -20,10 +20,10 @@ TEST(ReplaceText, ReplacesEveryOccurrenceIgnoringCaseWithoutRescanning) {
         {u"%Cr%%lF%", u"%CR%", u"\r", u"\r%lF%"},
         {u"aaa", u"a", u"aa", u"aaaaaa"}, // inserted text is never scanned again
         {u"abab", u"ab", u"", u""},
-        {u"xyz", u"", u"Q", u"xyz"},        // empty pattern changes nothing
+        {u"xyz", u"", u"Q", u"xyz"}, // empty pattern changes nothing
         {u"", u"a", u"b", u""},
-        {u"ab", u"abc", u"x", u"ab"},       // pattern longer than the text
-        {u"ÉTÉ été", u"été", u"x", u"x x"}, // non-ASCII letters match across case
+        {u"ab", u"abc", u"x", u"ab"},        // pattern longer than the text
+        {u"ÉTÉ été", u"été", u"x", u"x x"},  // non-ASCII letters match across case
         {u"Straße", u"SS", u"x", u"Straße"}, // "ß" is one character, not "SS"
         {u"%escesc%", u"%ESCESC%", u"\\\\", u"\\\\"},
     };

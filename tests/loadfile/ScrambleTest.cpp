@@ -38,8 +38,11 @@ TEST(EncipherText, AsciiTextIsExactlyThePlainScheme) {
 }
 
 TEST(EncipherText, EveryCharacterComesBack) {
-    const QString texts[] = {u"Müller, Grüße aus Köln — 5 €"_s, u"Ærøskøbing ß é"_s,
-                             u"日本語の顧客名"_s, u"emoji 😀 and 𝄞"_s, QString(),
+    const QString texts[] = {u"Müller, Grüße aus Köln — 5 €"_s,
+                             u"Ærøskøbing ß é"_s,
+                             u"日本語の顧客名"_s,
+                             u"emoji 😀 and 𝄞"_s,
+                             QString(),
                              u"mixed\r\n\x01\x7F\xC3\x80"_s};
     for (const QString& text : texts) {
         const QString scrambled = EncipherText(text, kKeys);
@@ -58,8 +61,8 @@ TEST(DecipherText, ReadsThePlainSchemesLatin1Characters) {
 }
 
 TEST(DecodeUtf8OrLatin1, TakesInvalidBytesAsLatin1) {
-    const unsigned char bytes[] = {'a', 0xC3, 0xA9, 0xE9, 'b', 0xF0, 0x9F, 0x98, 0x80,
-                                   0xC0, 0x80, 0xED, 0xA0, 0x80, 0xE2, 0x82};
+    const unsigned char bytes[] = {'a',  0xC3, 0xA9, 0xE9, 'b',  0xF0, 0x9F, 0x98,
+                                   0x80, 0xC0, 0x80, 0xED, 0xA0, 0x80, 0xE2, 0x82};
     EXPECT_EQ(DecodeUtf8OrLatin1(bytes, qsizetype(sizeof bytes)),
               u"aééb😀\u00C0\u0080\u00ED\u00A0\u0080\u00E2\u0082"_s);
 }

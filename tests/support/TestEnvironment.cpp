@@ -12,13 +12,21 @@ QString& Root() {
 }
 } // namespace
 
-void SetIsolatedRoot(const QString& root) { Root() = root; }
+void SetIsolatedRoot(const QString& root) {
+    Root() = root;
+}
 
-QString IsolatedRoot() { return Root(); }
+QString IsolatedRoot() {
+    return Root();
+}
 
-QString UserConfigFolder() { return Root() + QStringLiteral("/config"); }
+QString UserConfigFolder() {
+    return Root() + QStringLiteral("/config");
+}
 
-QString SystemConfigFolder() { return Root() + QStringLiteral("/system-config"); }
+QString SystemConfigFolder() {
+    return Root() + QStringLiteral("/system-config");
+}
 
 QString MakeTempFolder(const QString& name) {
     const QString path = Root() + QStringLiteral("/tmp/") + name + u'-' +

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       qv::test::UserConfigFolder());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qv::test::UserConfigFolder());
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
                        qv::test::SystemConfigFolder());
 

@@ -1,0 +1,2 @@
+quorvane_fuzzer(split_delimited SOURCE fuzz_split_delimited.cpp LIBS qv_core)
+quorvane_fuzzer(text_file SOURCE fuzz_text_file.cpp LIBS qv_core qv_loadfile)
