@@ -10,6 +10,8 @@ packages=(
     clang libclang-rt-14-dev
     # Qt
     qt6-base-dev qt6-base-dev-tools
+    # the system keychain for passwords
+    qtkeychain-qt6-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
 )

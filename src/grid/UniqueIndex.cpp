@@ -1,0 +1,107 @@
+#include "grid/UniqueIndex.h"
+
+#include <algorithm>
+
+namespace qv {
+
+bool RowSet::Contains(int row) const {
+    if (many_) {
+        return std::binary_search(many_->begin(), many_->end(), row);
+    }
+    return one_ == row && row > 0;
+}
+
+void RowSet::Insert(int row) {
+    if (!many_) {
+        if (one_ == 0 || one_ == row) {
+            one_ = row;
+            return;
+        }
+        many_ = std::make_unique<std::vector<int>>(1, one_);
+        one_ = 0;
+    }
+    const auto at = std::lower_bound(many_->begin(), many_->end(), row);
+    if (at == many_->end() || *at != row) {
+        many_->insert(at, row);
+    }
+}
+
+void RowSet::Remove(int row) {
+    if (!many_) {
+        if (one_ == row) {
+            one_ = 0;
+        }
+        return;
+    }
+    const auto at = std::lower_bound(many_->begin(), many_->end(), row);
+    if (at != many_->end() && *at == row) {
+        many_->erase(at);
+    }
+    if (many_->size() == 1) {
+        one_ = many_->front();
+        many_.reset();
+    } else if (many_->empty()) {
+        many_.reset();
+    }
+}
+
+std::vector<int> RowSet::Rows() const {
+    if (many_) {
+        return *many_;
+    }
+    return one_ > 0 ? std::vector<int>{one_} : std::vector<int>{};
+}
+
+const RowSet* UniqueIndex::Find(const QString& value) const {
+    const auto it = values_.constFind(value);
+    return it == values_.cend() ? nullptr : &it.value();
+}
+
+RowSet* UniqueIndex::Find(const QString& value) {
+    const auto it = values_.find(value);
+    return it == values_.end() ? nullptr : &it.value();
+}
+
+RowSet& UniqueIndex::Add(const QString& value) {
+    return values_[value];
+}
+
+int UniqueIndex::RemoveRow(const QString& value, int row) {
+    const auto it = values_.find(value);
+    if (it == values_.end()) {
+        return -1;
+    }
+    it->Remove(row);
+    const int left = it->Size();
+    if (left == 0) {
+        values_.erase(it);
+    }
+    return left;
+}
+
+void UniqueIndex::ShiftRows(int fromRow, int delta) {
+    for (RowSet& rows : values_) {
+        rows.Renumber([&](int row) { return row >= fromRow ? row + delta : row; });
+    }
+}
+
+void UniqueIndex::PermuteRows(int lo, int hi, const std::vector<int>& newRowOf) {
+    for (RowSet& rows : values_) {
+        rows.Renumber([&](int row) {
+            return row >= lo && row <= hi ? newRowOf[size_t(row - lo)] : row;
+        });
+    }
+}
+
+std::vector<std::pair<QString, std::vector<int>>> UniqueIndex::Entries() const {
+    std::vector<std::pair<QString, std::vector<int>>> entries;
+    entries.reserve(size_t(values_.size()));
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
+        entries.emplace_back(it.key(), it.value().Rows());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return entries;
+}
+
+} // namespace qv

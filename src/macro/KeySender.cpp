@@ -1,0 +1,195 @@
+#include "macro/KeySender.h"
+
+#include "platform/HookCounters.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+constexpr quint8 kCtrlOrAlt =
+    static_cast<quint8>(Modifier::LeftCtrl) | static_cast<quint8>(Modifier::RightCtrl) |
+    static_cast<quint8>(Modifier::LeftAlt) | static_cast<quint8>(Modifier::RightAlt);
+constexpr quint8 kAnyCtrl =
+    static_cast<quint8>(Modifier::LeftCtrl) | static_cast<quint8>(Modifier::RightCtrl);
+
+bool Holds(quint8 held, Modifier m) {
+    return (held & static_cast<quint8>(m)) != 0;
+}
+
+} // namespace
+
+struct KeySender::RunState {
+    quint8 held = 0;
+    qint64 events = 0;
+    bool stopped = false;
+};
+
+KeySender::KeySender(Desktop& desktop, const Waiter& waiter, const HookCounters* counters)
+    : desktop_(desktop),
+      waiter_(waiter.WithStop([this, &waiter] { return !ownEsc_ && waiter.StopRequested(); })),
+      counters_(counters) {}
+
+bool KeySender::Stopped() const {
+    return waiter_.StopRequested();
+}
+
+void KeySender::Hold(int ms) const {
+    if (ms > 0) {
+        waiter_.Wait(ms);
+    }
+}
+
+void KeySender::AwaitAcknowledge(bool press, quint32 before) const {
+    if (counters_ == nullptr) {
+        return;
+    }
+    const HookCounters& c = *counters_;
+    waiter_.WaitUntil([&] { return (press ? c.keyPresses() : c.keyReleases()) != before; },
+                      ackTimeoutMs_);
+}
+
+bool KeySender::SendKeyEvent(bool down, KeyRef key, bool extended, bool acknowledge) {
+    const KeyFlags flags{extended || IsExtendedKey(key.key), legacy_};
+    quint32 before = 0;
+    if (counters_ != nullptr) {
+        before = down ? counters_->keyPresses() : counters_->keyReleases();
+    }
+    const bool sent = down ? desktop_.KeyDown(key, flags) : desktop_.KeyUp(key, flags);
+    // Print Screen's press never reaches the key monitor.
+    if (sent && acknowledge && !(down && key.key == Key::PrintScreen)) {
+        AwaitAcknowledge(down, before);
+    }
+    return sent;
+}
+
+bool KeySender::KeyDown(KeyRef key, bool extended, bool acknowledge) {
+    return SendKeyEvent(true, key, extended, acknowledge);
+}
+
+bool KeySender::KeyUp(KeyRef key, bool extended, bool acknowledge) {
+    return SendKeyEvent(false, key, extended, acknowledge);
+}
+
+bool KeySender::Tap(KeyRef key, bool extended, bool acknowledge) {
+    const bool down = KeyDown(key, extended, acknowledge);
+    Hold(IsSystemKey(key.key) ? holds_.systemHoldMs : holds_.keyHoldMs);
+    const bool up = KeyUp(key, extended, acknowledge);
+    return down && up;
+}
+
+bool KeySender::TypeCharacter(char32_t c, bool acknowledge) {
+    quint32 before = counters_ != nullptr ? counters_->keyPresses() : 0;
+    const bool down = desktop_.CharDown(c);
+    if (down && acknowledge) {
+        AwaitAcknowledge(true, before);
+    }
+    Hold(holds_.keyHoldMs);
+    before = counters_ != nullptr ? counters_->keyReleases() : 0;
+    const bool up = desktop_.CharUp(c);
+    if (up && acknowledge) {
+        AwaitAcknowledge(false, before);
+    }
+    return down && up;
+}
+
+void KeySender::TypeThroughLayout(char32_t c, RunState& state, bool acknowledge) {
+    const auto stroke = desktop_.KeyForCharacter(c);
+    if (!stroke) {
+        return; // the layout cannot type it: send nothing rather than a wrong key
+    }
+    std::optional<Modifier> pressed;
+    if (stroke->ctrl && stroke->alt && !Holds(state.held, Modifier::RightAlt)) {
+        pressed = Modifier::RightAlt;
+    } else if (stroke->ctrl && (state.held & kAnyCtrl) == 0) {
+        pressed = Modifier::LeftCtrl;
+    } else if (stroke->alt && !Holds(state.held, Modifier::LeftAlt)) {
+        pressed = Modifier::LeftAlt;
+    } else if (stroke->shift && state.held == 0) {
+        pressed = Modifier::Shift;
+    }
+    if (pressed) {
+        KeyDown({ModifierKey(*pressed), 0}, false, acknowledge);
+        Hold(holds_.systemHoldMs);
+        state.events += ModifierPressEvents(*pressed);
+    }
+    Tap({Key::LayoutKey, stroke->layoutCode}, false, acknowledge);
+    state.events += 3;
+    if ((c == U'S' || c == U's') && (state.held & kAnyCtrl) != 0) {
+        ++state.events;
+    }
+    if (pressed) {
+        KeyUp({ModifierKey(*pressed), 0}, false, acknowledge);
+    }
+}
+
+void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, bool acknowledge) {
+    for (const KeyAction& a : actions) {
+        if (Stopped()) {
+            state.stopped = true;
+            return;
+        }
+        switch (a.kind) {
+        case KeyAction::Kind::Press:
+            KeyDown({a.key, 0}, false, acknowledge);
+            Hold(holds_.systemHoldMs);
+            state.held |= static_cast<quint8>(a.modifier);
+            state.events += a.events;
+            break;
+        case KeyAction::Kind::Release:
+            KeyUp({a.key, 0}, false, acknowledge);
+            state.held &= static_cast<quint8>(~static_cast<quint8>(a.modifier));
+            break;
+        case KeyAction::Kind::Tap:
+            if (a.pressesEsc) {
+                ownEsc_ = true;
+            }
+            Tap({a.key, 0}, a.extended, acknowledge);
+            state.events += a.events;
+            break;
+        case KeyAction::Kind::Type:
+            if (!legacy_ && (state.held & kCtrlOrAlt) == 0 && a.character != U' ' &&
+                !a.keypadGroup) {
+                TypeCharacter(a.character, acknowledge);
+                state.events += 3;
+            } else {
+                TypeThroughLayout(a.character, state, acknowledge);
+            }
+            break;
+        case KeyAction::Kind::Repeat:
+            for (qint64 i = 0; i < a.count; ++i) {
+                Execute(a.body, state, acknowledge);
+                if (state.stopped) {
+                    return;
+                }
+            }
+            break;
+        }
+    }
+}
+
+SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
+    ownEsc_ = false;
+    RunState state;
+    Execute(ParseKeyNotation(text), state, acknowledge);
+    if (state.stopped) {
+        // Never leave a modifier down.
+        for (const Modifier m : {Modifier::LeftAlt, Modifier::RightAlt, Modifier::LeftCtrl,
+                                 Modifier::RightCtrl, Modifier::Shift}) {
+            if (Holds(state.held, m)) {
+                KeyUp({ModifierKey(m), 0}, false, false);
+            }
+        }
+    }
+    SendKeysResult result;
+    result.events =
+        static_cast<int>(std::min<qint64>(state.events, std::numeric_limits<int>::max()));
+    result.pressedEsc = ownEsc_;
+    result.stopped = state.stopped;
+    ownEsc_ = false;
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Key.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// A top-level window as the desktop shows it; the id is the backend's own handle.
+using WindowId = quint64;
+
+struct WindowInfo {
+    WindowId id = 0;
+    // The window's text with leading and trailing blanks and control characters removed, at
+    // most 259 characters.
+    QString title;
+    QString className;
+    bool visible = false;
+    bool minimized = false;
+    // Belongs to this process (the program's own main window, dialogs, progress window).
+    bool ownProcess = false;
+};
+
+enum class CursorShape {
+    Unknown,
+    Other,
+    Wait, // the plain hourglass / watch
+    Busy, // the arrow with a small hourglass: the application still takes input
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+struct KeyFlags {
+    bool extended = false;
+    // The legacy input method (one key event call per key rather than a batch of input records).
+    bool legacy = false;
+};
+
+// How the keyboard layout produces a character: a layout key and the modifiers it needs.
+struct LayoutKeystroke {
+    quint32 layoutCode = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// The desktop a load works on: its top-level windows, synthetic keyboard and mouse input, the
+// cursor shape and the screen saver. Every call acts at once and does not wait for the target.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Windows, in Z-order from the top.
+    virtual QList<WindowInfo> TopLevelWindows() = 0;
+    // The window that receives keyboard input, 0 when none.
+    virtual WindowId ForegroundWindow() = 0;
+    virtual bool IsMinimized(WindowId window) = 0;
+    virtual bool RestoreWindow(WindowId window) = 0;
+    virtual bool MaximizeWindow(WindowId window) = 0;
+    virtual bool MinimizeWindow(WindowId window) = 0;
+    // Asks the window to close, as its close button would.
+    virtual bool CloseWindow(WindowId window) = 0;
+    // Gives the window the keyboard focus; answers whether the focus really moved there.
+    virtual bool SetForegroundWindow(WindowId window) = 0;
+    // Raises the window to the top and shows it, without moving or resizing it.
+    virtual void RaiseWindow(WindowId window) = 0;
+    // A frame of a Java program, judged by what marks one on this desktop.
+    virtual bool IsJavaWindow(WindowId window) = 0;
+
+    // Keyboard.
+    virtual bool KeyDown(KeyRef key, KeyFlags flags) = 0;
+    virtual bool KeyUp(KeyRef key, KeyFlags flags) = 0;
+    // A character sent as itself, whatever the keyboard layout holds.
+    virtual bool CharDown(char32_t c) = 0;
+    virtual bool CharUp(char32_t c) = 0;
+    // How the current keyboard layout types `c`; nothing when it cannot.
+    virtual std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) = 0;
+    virtual bool IsCapsLockOn() = 0;
+
+    // Pointer, in screen coordinates.
+    virtual bool MovePointer(QPoint at) = 0;
+    virtual bool PointerButton(MouseButton button, bool down) = 0;
+    virtual QPoint PointerPosition() = 0;
+    // Confines the pointer to one point and hides it, until UnlockPointer.
+    virtual bool LockPointer(QPoint at) = 0;
+    virtual void UnlockPointer() = 0;
+
+    virtual CursorShape CurrentCursorShape() = 0;
+
+    // Keeps the screen saver and screen blanking from starting while suspended.
+    virtual void SetScreenSaverSuspended(bool suspended) = 0;
+    // Tells the system that the user is active, restarting its idle time.
+    virtual void ResetScreenSaver() = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Key.h"
+
+#include <QObject>
+#include <QString>
+
+namespace qv {
+
+// Mouse events as the mouse hook numbers them (client and non-client area).
+enum class MouseMessage : int {
+    NcLeftDown = 161,
+    NcLeftUp = 162,
+    NcLeftDoubleClick = 163,
+    NcRightDown = 164,
+    NcRightUp = 165,
+    LeftDown = 513,
+    LeftUp = 514,
+    LeftDoubleClick = 515,
+    RightDown = 516,
+    RightUp = 517,
+    MiddleDown = 519,
+    MiddleUp = 520,
+};
+
+// A key press or release seen by the recorder's key hook.
+struct RecordedKey {
+    bool press = true;
+    Key key = Key::None;
+    // The backend's code of the physical key (the scan code).
+    quint32 nativeCode = 0;
+    // The text the key produces with the modifiers held at the time (may be empty).
+    QString text;
+    bool autoRepeat = false;
+};
+
+struct HookStartResult {
+    bool ok = false;
+    int errorCode = 0;
+    QString errorText;
+};
+
+// System-wide input hooks. Each started hook reports what it sees through its signal, delivered
+// on the thread this object lives on (the GUI thread), whatever thread the backend reads on.
+class InputHooks : public QObject {
+    Q_OBJECT
+public:
+    enum class Hook { Esc, KeyMonitor, Mouse, JavaMonitor, RecorderKeys };
+
+    using QObject::QObject;
+
+    virtual HookStartResult Start(Hook hook) = 0;
+    virtual void Stop(Hook hook) = 0;
+    virtual bool IsRunning(Hook hook) const = 0;
+
+signals:
+    // The user pressed Esc anywhere (the key still reaches its window).
+    void escPressed();
+    // One per key press and one per key release anywhere.
+    void keyPressed();
+    void keyReleased();
+    // One per mouse button press or release.
+    void mouseEvent(qv::MouseMessage message);
+    // One per input event processed by a Java window.
+    void javaEvent();
+    // The recorder's key hook.
+    void recorderKey(const qv::RecordedKey& key);
+};
+
+// The message shown when the Esc hook does not start.
+QString EscHookFailureMessage(const HookStartResult& result);
+
+} // namespace qv
+
+Q_DECLARE_METATYPE(qv::RecordedKey)

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace qv {
+
+// A desktop in memory that records every action, for exact tests of the logic above it.
+//
+// Actions are recorded as short texts: "down LCtrl", "up Tab", "down Home ext", "down key:V",
+// "chardown é", "charup é", "move 10,20", "button Left down", "foreground 3", "raise 3",
+// "restore 3", "maximize 3", "minimize 3", "close 3", "lock 10,20", "unlock",
+// "screensaver on" / "screensaver off", "screensaver reset".
+// Its keyboard layout is a US layout unless the test changes it.
+class MemoryDesktop final : public Desktop {
+public:
+    // `clock` (optional) stamps each recorded action with the time.
+    explicit MemoryDesktop(const Clock* clock = nullptr);
+
+    // --- the test's side
+    // Adds a window on top of the Z-order; answers its id (1, 2, ...).
+    WindowId AddWindow(const QString& title, const QString& className = QString(),
+                       bool visible = true);
+    void SetMinimized(WindowId window, bool minimized);
+    void SetJava(WindowId window, bool java);
+    void SetOwnProcess(WindowId window, bool own);
+    void SetTitle(WindowId window, const QString& title);
+    // The window does not accept the focus (SetForegroundWindow answers false).
+    void RefuseFocus(WindowId window, bool refuse = true);
+    void SetForeground(WindowId window) { foreground_ = window; }
+    void SetCursorShape(CursorShape shape) { cursor_ = shape; }
+    void SetCapsLock(bool on) { capsLock_ = on; }
+    void SetLayoutKey(char32_t c, std::optional<LayoutKeystroke> keystroke);
+    // Called after each key and character event with its recorded text.
+    void SetInputListener(std::function<void(const QString& action)> listener);
+
+    // Recorded actions, and the same prefixed with "<ms>: " when a clock was given.
+    const QStringList& actions() const { return actions_; }
+    const QStringList& timedActions() const { return timed_; }
+    void ClearActions();
+
+    // --- Desktop
+    QList<WindowInfo> TopLevelWindows() override;
+    WindowId ForegroundWindow() override { return foreground_; }
+    bool IsMinimized(WindowId window) override;
+    bool RestoreWindow(WindowId window) override;
+    bool MaximizeWindow(WindowId window) override;
+    bool MinimizeWindow(WindowId window) override;
+    bool CloseWindow(WindowId window) override;
+    bool SetForegroundWindow(WindowId window) override;
+    void RaiseWindow(WindowId window) override;
+    bool IsJavaWindow(WindowId window) override;
+
+    bool KeyDown(KeyRef key, KeyFlags flags) override;
+    bool KeyUp(KeyRef key, KeyFlags flags) override;
+    bool CharDown(char32_t c) override;
+    bool CharUp(char32_t c) override;
+    std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
+    bool IsCapsLockOn() override { return capsLock_; }
+
+    bool MovePointer(QPoint at) override;
+    bool PointerButton(MouseButton button, bool down) override;
+    QPoint PointerPosition() override { return pointer_; }
+    bool LockPointer(QPoint at) override;
+    void UnlockPointer() override;
+
+    CursorShape CurrentCursorShape() override { return cursor_; }
+
+    void SetScreenSaverSuspended(bool suspended) override;
+    void ResetScreenSaver() override;
+
+private:
+    struct Window {
+        WindowInfo info;
+        bool java = false;
+        bool refusesFocus = false;
+    };
+
+    Window* Find(WindowId window);
+    void Record(const QString& action);
+    void RecordInput(const QString& action);
+
+    const Clock* clock_;
+    std::vector<Window> windows_; // top first
+    WindowId nextId_ = 1;
+    WindowId foreground_ = 0;
+    CursorShape cursor_ = CursorShape::Other;
+    bool capsLock_ = false;
+    QPoint pointer_;
+    std::map<char32_t, std::optional<LayoutKeystroke>> layoutOverrides_;
+    std::function<void(const QString&)> inputListener_;
+    QStringList actions_;
+    QStringList timed_;
+};
+
+// The recorded text of a key event ("down LCtrl", "up key:V", "down Home ext").
+QString DescribeKeyEvent(bool down, KeyRef key, KeyFlags flags);
+
+} // namespace qv
