@@ -63,10 +63,10 @@ CellObject* SheetModel::ObjectAt(int col, int row) const {
     if (row < 0 || size_t(row) >= rows_.size() || !rows_[size_t(row)].Objects) {
         return nullptr;
     }
-    const auto& slots = *rows_[size_t(row)].Objects;
-    const auto at = std::lower_bound(slots.begin(), slots.end(), col,
+    const auto& held = *rows_[size_t(row)].Objects;
+    const auto at = std::lower_bound(held.begin(), held.end(), col,
                                      [](const ObjectSlot& s, int c) { return s.Col < c; });
-    return at != slots.end() && at->Col == col ? at->Object.get() : nullptr;
+    return at != held.end() && at->Col == col ? at->Object.get() : nullptr;
 }
 
 // Reports the object and drops it; a dropped invalid mark leaves the count.
@@ -75,10 +75,10 @@ void SheetModel::DropObject(int col, int row) {
         return;
     }
     emit OnDeleteObject(col, row);
-    auto& slots = *rows_[size_t(row)].Objects;
-    const auto at = std::lower_bound(slots.begin(), slots.end(), col,
+    auto& held = *rows_[size_t(row)].Objects;
+    const auto at = std::lower_bound(held.begin(), held.end(), col,
                                      [](const ObjectSlot& s, int c) { return s.Col < c; });
-    if (at == slots.end() || at->Col != col) {
+    if (at == held.end() || at->Col != col) {
         return; // the handler dropped it already
     }
     if (row >= kFixedRows) {
@@ -86,8 +86,8 @@ void SheetModel::DropObject(int col, int row) {
             --invalidCells_;
         }
     }
-    slots.erase(at);
-    if (slots.empty()) {
+    held.erase(at);
+    if (held.empty()) {
         rows_[size_t(row)].Objects.reset();
     }
 }
@@ -97,8 +97,8 @@ void SheetModel::DropObjectsOfRow(int row, int fromCol, int toCol) {
         return;
     }
     std::vector<int> cols;
-    if (const auto& slots = rows_[size_t(row)].Objects) {
-        for (const ObjectSlot& slot : *slots) {
+    if (const auto& held = rows_[size_t(row)].Objects) {
+        for (const ObjectSlot& slot : *held) {
             if (slot.Col >= fromCol && slot.Col <= toCol) {
                 cols.push_back(slot.Col);
             }
@@ -414,12 +414,12 @@ CellInfo* SheetModel::EnsureCellInfo(int col, int row) {
     if (!r.Objects) {
         r.Objects = std::make_unique<std::vector<ObjectSlot>>();
     }
-    auto& slots = *r.Objects;
-    const auto at = std::lower_bound(slots.begin(), slots.end(), col,
+    auto& held = *r.Objects;
+    const auto at = std::lower_bound(held.begin(), held.end(), col,
                                      [](const ObjectSlot& s, int c) { return s.Col < c; });
     auto info = std::make_unique<CellInfo>();
     CellInfo* raw = info.get();
-    slots.insert(at, ObjectSlot{col, std::move(info)});
+    held.insert(at, ObjectSlot{col, std::move(info)});
     return raw;
 }
 
@@ -451,10 +451,10 @@ void SheetModel::SetTitleObject(int col, std::unique_ptr<CellObject> object) {
     if (!r.Objects) {
         r.Objects = std::make_unique<std::vector<ObjectSlot>>();
     }
-    auto& slots = *r.Objects;
-    const auto at = std::lower_bound(slots.begin(), slots.end(), col,
+    auto& held = *r.Objects;
+    const auto at = std::lower_bound(held.begin(), held.end(), col,
                                      [](const ObjectSlot& s, int c) { return s.Col < c; });
-    slots.insert(at, ObjectSlot{col, std::move(object)});
+    held.insert(at, ObjectSlot{col, std::move(object)});
 }
 
 // --- Sizes ------------------------------------------------------------------------------------

@@ -77,7 +77,7 @@ public:
     static constexpr int kFixedRows = 1;
     static constexpr int kFixedCols = 1;
     // The most rows and columns a sheet can have; larger requests are clipped or refused.
-    static constexpr int kMaxRowCount = 1 << 24;
+    static constexpr int kMaxRowCount = 1 << 22;
     static constexpr int kMaxColCount = (1 << 20) + 1;
 
     explicit SheetModel(std::shared_ptr<SheetLocale> locale = nullptr, QObject* parent = nullptr);
@@ -233,6 +233,7 @@ public:
 
     // --- Seams and notifications ---------------------------------------------------------
     void SetBusyIndicator(BusyIndicator* busy) { busy_ = busy; }
+    BusyIndicator* GetBusyIndicator() const { return busy_; }
     // The virtual operations that raise the notifications.
     virtual void ValidationChange();
     virtual void Change();

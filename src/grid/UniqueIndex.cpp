@@ -53,13 +53,13 @@ std::vector<int> RowSet::Rows() const {
 }
 
 const RowSet* UniqueIndex::Find(const QString& value) const {
-    const auto it = values_.constFind(value);
-    return it == values_.cend() ? nullptr : &it.value();
+    const auto it = values_.find(value);
+    return it == values_.end() ? nullptr : &it->second;
 }
 
 RowSet* UniqueIndex::Find(const QString& value) {
     const auto it = values_.find(value);
-    return it == values_.end() ? nullptr : &it.value();
+    return it == values_.end() ? nullptr : &it->second;
 }
 
 RowSet& UniqueIndex::Add(const QString& value) {
@@ -71,8 +71,8 @@ int UniqueIndex::RemoveRow(const QString& value, int row) {
     if (it == values_.end()) {
         return -1;
     }
-    it->Remove(row);
-    const int left = it->Size();
+    it->second.Remove(row);
+    const int left = it->second.Size();
     if (left == 0) {
         values_.erase(it);
     }
@@ -80,13 +80,13 @@ int UniqueIndex::RemoveRow(const QString& value, int row) {
 }
 
 void UniqueIndex::ShiftRows(int fromRow, int delta) {
-    for (RowSet& rows : values_) {
+    for (auto& [value, rows] : values_) {
         rows.Renumber([&](int row) { return row >= fromRow ? row + delta : row; });
     }
 }
 
 void UniqueIndex::PermuteRows(int lo, int hi, const std::vector<int>& newRowOf) {
-    for (RowSet& rows : values_) {
+    for (auto& [value, rows] : values_) {
         rows.Renumber([&](int row) {
             return row >= lo && row <= hi ? newRowOf[size_t(row - lo)] : row;
         });
@@ -95,9 +95,9 @@ void UniqueIndex::PermuteRows(int lo, int hi, const std::vector<int>& newRowOf) 
 
 std::vector<std::pair<QString, std::vector<int>>> UniqueIndex::Entries() const {
     std::vector<std::pair<QString, std::vector<int>>> entries;
-    entries.reserve(size_t(values_.size()));
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
-        entries.emplace_back(it.key(), it.value().Rows());
+    entries.reserve(values_.size());
+    for (const auto& [value, rows] : values_) {
+        entries.emplace_back(value, rows.Rows());
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,10 @@ public:
     std::vector<std::pair<QString, std::vector<int>>> Entries() const;
 
 private:
-    QHash<QString, RowSet> values_;
+    struct Hash {
+        size_t operator()(const QString& text) const noexcept { return qHash(text); }
+    };
+    std::unordered_map<QString, RowSet, Hash> values_;
 };
 
 } // namespace qv

@@ -1,0 +1,338 @@
+// The sheet's clipboard texts (Copy, Paste) and the import of delimited lines.
+#include "grid/BusyScope.h"
+#include "grid/SheetModel.h"
+
+#include "core/CellEscapes.h"
+#include "core/TextFile.h"
+#include "core/TextHelpers.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const QString kCommentPrefix = QStringLiteral("Comment");
+
+struct PastedField {
+    int Row; // offset from the block's first row
+    int Col; // offset from the block's first column
+    QString Text;
+};
+
+// A field that Copy wrote quoted (it held a line break) loses its quotes and its doubled quotes.
+QString UnquoteField(QString field) {
+    if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"') &&
+        field.contains(QStringLiteral("\r\n"))) {
+        field = field.mid(1, field.size() - 2);
+        field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return field;
+}
+
+// Reads the pasted text into fields: a tab ends a field, a carriage return ends a row, a line
+// feed not after a carriage return is a line break inside the cell.
+std::vector<PastedField> ReadPastedFields(QStringView text) {
+    std::vector<PastedField> fields;
+    QString field;
+    int row = 0;
+    int col = 0;
+    QChar before;
+    for (const QChar c : text) {
+        if (c == u'\t') {
+            fields.push_back({row, col, UnquoteField(std::move(field))});
+            field = QString();
+            ++col;
+        } else if (c == u'\r') {
+            fields.push_back({row, col, UnquoteField(std::move(field))});
+            field = QString();
+            col = 0;
+            ++row;
+        } else if (c == u'\n') {
+            if (before != u'\r') {
+                field += QStringLiteral("\r\n");
+            }
+        } else {
+            field += c;
+        }
+        before = c;
+    }
+    if (!field.isEmpty()) {
+        fields.push_back({row, col, UnquoteField(std::move(field))});
+    }
+    return fields;
+}
+
+struct PastedComment {
+    int Col;
+    int Row;
+    QString Text;
+};
+
+// "Comment" + column + "," + row + "=" + text; lines that do not name a cell of the block from
+// (1, 1) on are left out.
+std::vector<PastedComment> ReadPastedComments(const QString& comments) {
+    std::vector<PastedComment> out;
+    for (const QString& line : SplitTextLines(comments)) {
+        if (!line.startsWith(kCommentPrefix)) {
+            continue;
+        }
+        const qsizetype comma = line.indexOf(u',');
+        const qsizetype equals = line.indexOf(u'=');
+        if (comma < 0 || equals < comma) {
+            continue;
+        }
+        bool colOk = false;
+        bool rowOk = false;
+        const int col =
+            QStringView(line).sliced(kCommentPrefix.size(), comma - kCommentPrefix.size()).toInt(
+                &colOk);
+        const int row = QStringView(line).sliced(comma + 1, equals - comma - 1).toInt(&rowOk);
+        if (!colOk || !rowOk || col < 1 || row < 1) {
+            continue;
+        }
+        out.push_back({col, row, UnescapeLineBreaks(line.mid(equals + 1), Qt::CaseSensitive)});
+    }
+    return out;
+}
+
+} // namespace
+
+ClipboardText SheetModel::Copy(CellRect block) const {
+    ClipboardText out;
+    const int top = std::max(block.Top, kFixedRows);
+    const int left = std::max(block.Left, kFixedCols);
+    const int bottom = std::min(block.Bottom, lastRow_);
+    const int right = std::min(block.Right, lastCol_);
+    if (top > bottom || left > right) {
+        return out;
+    }
+    qsizetype estimate = 0;
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            const CellText* cell = CellAt(col, row);
+            estimate += (cell ? cell->Size() : 0) + 1;
+        }
+        estimate += 1;
+    }
+    out.Plain.reserve(estimate);
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            VisitCell(col, row, [&](QStringView text) {
+                if (text.contains(u"\r\n")) {
+                    QString quoted = text.toString();
+                    quoted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+                    out.Plain += u'"';
+                    out.Plain += quoted;
+                    out.Plain += u'"';
+                } else {
+                    out.Plain += text;
+                }
+            });
+            if (col < right) {
+                out.Plain += u'\t';
+            }
+            if (const CellInfo* info = GetCellInfo(col, row); info && !info->Comment.isEmpty()) {
+                out.Comments += kCommentPrefix + QString::number(col - left + 1) + u',' +
+                                QString::number(row - top + 1) + u'=' +
+                                EscapeLineBreaks(info->Comment) + QStringLiteral("\r\n");
+            }
+        }
+        out.Plain += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+PasteResult SheetModel::Paste(const QString& plain, const QString& comments) {
+    PasteResult result;
+    // Clipboard text ends at its first zero character.
+    QStringView text(plain);
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) {
+        text = text.first(nul);
+    }
+    if (text.isEmpty()) {
+        return result;
+    }
+    BusyScope busy(busy_);
+    const CellRect sel = Selection();
+    const int left = std::max(sel.Left, kFixedCols);
+    const int top = std::max(sel.Top, kFixedRows);
+    const int right = std::max(sel.Right, left);
+    const int bottom = std::max(sel.Bottom, top);
+    const int oldLastRow = lastRow_;
+    const int oldLastCol = lastCol_;
+    const bool validating = !rules_.empty();
+
+    const qint64 k = std::max<qint64>(text.count(u'\r'), 1);
+    const qint64 l = text.count(u'\t') / k + 1;
+    const qint64 down = std::max<qint64>((bottom - top + 1) / k, 1);
+    const qint64 across = std::max<qint64>((right - left + 1) / l, 1);
+    const std::vector<PastedField> fields = ReadPastedFields(text);
+    int maxRowOffset = 0;
+    int maxColOffset = 0;
+    for (const PastedField& f : fields) {
+        maxRowOffset = std::max(maxRowOffset, f.Row);
+        maxColOffset = std::max(maxColOffset, f.Col);
+    }
+    const qint64 blockRows = std::max<qint64>(k, maxRowOffset + 1);
+    const qint64 blockCols = std::max<qint64>(l, maxColOffset + 1);
+    if (top + (down - 1) * k + blockRows > kMaxRowCount - 1 ||
+        left + (across - 1) * l + blockCols > kMaxColCount - 1) {
+        result.Refused = true;
+        result.Message = QStringLiteral(
+            "The data to paste needs more rows or columns than a sheet can hold. Nothing was "
+            "pasted.");
+        return result;
+    }
+    Change();
+
+    if (colCount_ < left + l * across) {
+        if (autoCol_) {
+            SetColCount(int(left + l * across));
+        } else {
+            result.Message = QStringLiteral("There are more columns to paste than can be "
+                                            "accommodated and columns cannot be added in this "
+                                            "mode.");
+        }
+    }
+    if (lastRow_ < top + k * down - 1) {
+        SetLastRow(int(top + k * down - 1));
+    }
+
+    int highestRow = 0;
+    for (qint64 ra = 0; ra < across; ++ra) {
+        for (qint64 rd = 0; rd < down; ++rd) {
+            const int row0 = int(top + rd * k);
+            const int col0 = int(left + ra * l);
+            for (const PastedField& f : fields) {
+                const int row = row0 + f.Row;
+                const int col = col0 + f.Col;
+                if (validating && !IsCellEmpty(col, row)) {
+                    BackupCellData(col, row);
+                }
+                Store(col, row, f.Text);
+                if (!f.Text.isEmpty()) {
+                    if (col > lastCol_) {
+                        SetLastCol(col);
+                    }
+                    highestRow = std::max(highestRow, row);
+                }
+            }
+        }
+    }
+
+    for (const PastedComment& comment : ReadPastedComments(comments)) {
+        for (qint64 ra = 0; ra < across; ++ra) {
+            for (qint64 rd = 0; rd < down; ++rd) {
+                const qint64 col = left + ra * l + comment.Col - 1;
+                const qint64 row = top + rd * k + comment.Row - 1;
+                if (col >= kMaxColCount - 1 || row >= kMaxRowCount - 1) {
+                    continue;
+                }
+                if (col > lastCol_) {
+                    SetLastCol(int(col));
+                }
+                highestRow = std::max(highestRow, int(row));
+                if (CellInfo* info = EnsureCellInfo(int(col), int(row))) {
+                    info->Comment = comment.Text;
+                }
+            }
+        }
+    }
+
+    const int pastedBottom = std::max(int(top + k * down - 1), highestRow);
+    const int pastedRight = int(left + (across - 1) * l + blockCols - 1);
+    if (lastRow_ < highestRow) {
+        SetLastRow(highestRow);
+    } else if (lastRow_ >= top && lastRow_ <= pastedBottom) {
+        // The pasted rows reach the extent's end: empty cells may have lowered it.
+        ScanLastRow();
+    }
+    if (oldLastCol >= left && pastedRight >= oldLastCol && lastCol_ == oldLastCol) {
+        ScanLastCol();
+    }
+
+    if (validating) {
+        if (lastRow_ > oldLastRow) {
+            ValidateCell(kFixedCols, lastCol_, oldLastRow + 1, lastRow_);
+        }
+        ValidateCell(left, pastedRight, top, pastedBottom);
+        if (lastRow_ < oldLastRow) {
+            ResetValidationFailures(kFixedCols, std::max(lastCol_, oldLastCol), lastRow_ + 1,
+                                    oldLastRow);
+        }
+    }
+    return result;
+}
+
+void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delimiter, int firstRow,
+                                     bool unescape) {
+    BusyScope busy(busy_);
+    firstRow = std::max(firstRow, 0);
+    const bool validating = !rules_.empty();
+    const int oldLastRow = lastRow_;
+    const qsizetype lineCount =
+        std::min<qsizetype>(lines.size(), qsizetype(kMaxRowCount - 1 - firstRow));
+    if (lineCount <= 0) {
+        Change();
+        return;
+    }
+    const int lastLineRow = int(firstRow + lineCount - 1);
+    const int wanted = int(std::max<qsizetype>(lineCount, lastLineRow));
+    if (lastRow_ < wanted) {
+        SetLastRow(wanted);
+    }
+    const bool numbered = firstRow > 0;
+    const bool fast = delimiter.size() == 1 && !unescape;
+    const QChar delimiterChar = delimiter.isEmpty() ? QChar() : delimiter.front();
+    int maxIndex = -1;
+    QStringList fields;
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        const int row = int(firstRow + i);
+        const QString& line = lines[i];
+        Row& target = EnsureRow(row);
+        int col = 0;
+        auto put = [&](QStringView field) {
+            if (col >= kMaxColCount - 1) {
+                return;
+            }
+            if (validating && col >= kFixedCols && row >= kFixedRows && !IsCellEmpty(col, row)) {
+                BackupCellData(col, row);
+            }
+            if (!field.isEmpty() || size_t(col) < target.Cells.size()) {
+                Store(col, row, field);
+            }
+            maxIndex = std::max(maxIndex, col);
+            ++col;
+        };
+        if (numbered) {
+            put(QString::number(row));
+        }
+        if (fast && !line.contains(u'"')) {
+            // Without quotes a line splits at every delimiter; an empty line has no field.
+            if (!line.isEmpty()) {
+                for (const QStringView field : QStringView(line).tokenize(delimiterChar)) {
+                    put(field);
+                }
+            }
+            continue;
+        }
+        fields.clear();
+        SplitDelimited(line, delimiter, QStringView(), fields);
+        for (const QString& field : std::as_const(fields)) {
+            put(unescape ? UnescapeCellText(field) : field);
+        }
+    }
+    if (maxIndex > lastCol_) {
+        SetLastCol(maxIndex);
+    }
+    if (validating) {
+        // The imported rows and any rows that entered the data area above them.
+        const int from = std::min(firstRow, oldLastRow + 1);
+        ValidateCell(kFixedCols, lastCol_, from, lastRow_);
+    }
+    Change();
+}
+
+} // namespace qv
