@@ -52,7 +52,9 @@ WindowId WindowControl::FindWindow(const QString& title) {
     const QString wanted = UpperText(title);
     const QList<WindowInfo> windows = desktop_.TopLevelWindows();
     // Windows that are neither shown nor minimised are no targets.
-    const auto candidate = [](const WindowInfo& w) { return w.visible || w.minimized; };
+    const auto candidate = [](const WindowInfo& w) {
+        return w.visible || w.minimized;
+    };
     for (const WindowInfo& w : windows) {
         if (candidate(w) && UpperText(w.title) == wanted) {
             return w.id;

@@ -1,4 +1,5 @@
 #include "macro/WindowControl.h"
+
 #include "macro/WindowSpec.h"
 #include "platform/memory/FakeClock.h"
 #include "platform/memory/MemoryDesktop.h"
@@ -9,7 +10,9 @@
 using namespace Qt::StringLiterals;
 
 // Readable failure output.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << list.join(u" | ").toStdString();
 }
@@ -31,7 +34,8 @@ TEST(WindowSpec, SplitsTitleActionsAndTimeOut) {
         {u"Orders,MIN", {u"Orders"_s, {Action::Minimize}, std::nullopt}},
         {u"Orders, m a x ,min,Close,activate,10",
          {u"Orders"_s, {Action::Maximize, Action::Minimize, Action::Close, Action::Activate}, 10}},
-        {u"\"Orders, Production\",MAX", {u"Orders, Production"_s, {Action::Maximize}, std::nullopt}},
+        {u"\"Orders, Production\",MAX",
+         {u"Orders, Production"_s, {Action::Maximize}, std::nullopt}},
         {u"\"Orders, Production\"", {u"Orders, Production"_s, {Action::Activate}, std::nullopt}},
         {u"Orders,foo", {u"Orders"_s, {}, std::nullopt}},
         {u"Orders,,5", {u"Orders"_s, {}, 5}},
@@ -71,7 +75,9 @@ struct WindowControlFixture : ::testing::Test {
     FakeClock clock;
     MemoryDesktop desktop{&clock};
     bool stop = false;
-    Waiter waiter{clock, [this] { return stop; }};
+    Waiter waiter{clock, [this] {
+                      return stop;
+                  }};
     RecordingUi ui;
     WindowControl control{desktop, waiter, &ui};
 
@@ -151,9 +157,9 @@ TEST_F(WindowControlFixture, ARestoredJavaWindowAtLoadStartAsksTheUserToCheckThe
     desktop.SetJava(w, true);
     desktop.SetMinimized(w, true);
     ASSERT_TRUE(control.ActivateTargetWindow(u"Oracle"_s, true));
-    EXPECT_EQ(ui.shown, QStringList({u"Waiting for window..."_s, u"(front)"_s,
-                                     u"Quorvane: "_s + WindowControl::JavaRestoredMessage(),
-                                     u"Loading"_s}));
+    EXPECT_EQ(ui.shown,
+              QStringList({u"Waiting for window..."_s, u"(front)"_s,
+                           u"Quorvane: "_s + WindowControl::JavaRestoredMessage(), u"Loading"_s}));
     EXPECT_TRUE(WindowControl::JavaRestoredMessage().startsWith(
         u"The target window was minimised. Quorvane has restored it but now:\n\n1) Switch"_s));
     EXPECT_EQ(ui.caption, u"Loading"_s);
