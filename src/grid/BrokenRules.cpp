@@ -14,7 +14,8 @@ bool ConfirmBrokenRules(std::span<const SheetModel* const> sheets, bool automati
     if (!broken || automatic) {
         return true;
     }
-    return ask && ask(QString::fromUtf16(kBrokenRulesQuestion), QString::fromUtf16(kWarningCaption));
+    return ask &&
+           ask(QString::fromUtf16(kBrokenRulesQuestion), QString::fromUtf16(kWarningCaption));
 }
 
 } // namespace qv

@@ -8,7 +8,8 @@ namespace qv {
 class SheetModel;
 
 // Caption and text shown when filling fails half way.
-inline constexpr char16_t kFillFailedText[] = u"An unhandled exception occured while filling cells.";
+inline constexpr char16_t kFillFailedText[] =
+    u"An unhandled exception occured while filling cells.";
 inline constexpr char16_t kErrorCaption[] = u"Quorvane Error";
 
 struct FillResult {

@@ -1,8 +1,7 @@
 #include "grid/SearchCells.h"
 
-#include "grid/SheetModel.h"
-
 #include "core/TextHelpers.h"
+#include "grid/SheetModel.h"
 
 #include <algorithm>
 

@@ -15,8 +15,7 @@ inline constexpr char16_t kSearchCaption[] = u"Quorvane";
 QString ApplySearchCodes(const QString& text);
 
 // Whether a cell text matches: whole word compares the whole cell, match case keeps case.
-bool MatchesSearch(const QString& cellText, const QString& pattern, bool wholeWord,
-                   bool matchCase);
+bool MatchesSearch(const QString& cellText, const QString& pattern, bool wholeWord, bool matchCase);
 
 enum class SearchMode { Find, ReplaceAll };
 

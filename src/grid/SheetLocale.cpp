@@ -1,7 +1,7 @@
 #include "grid/SheetLocale.h"
 
-#include "grid/ValidationRule.h"
 #include "core/TextHelpers.h"
+#include "grid/ValidationRule.h"
 
 namespace qv {
 
@@ -68,8 +68,7 @@ std::optional<double> SheetLocale::ToDecimal(const QString& text) const {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-bool SheetLocale::StringToDate(const QString& text, int format, QDate* date,
-                               QString* normalised) {
+bool SheetLocale::StringToDate(const QString& text, int format, QDate* date, QString* normalised) {
     if (text.isEmpty()) {
         return false;
     }

@@ -7,10 +7,8 @@
 
 namespace qv {
 
-
 SheetModel::SheetModel(std::shared_ptr<SheetLocale> locale, QObject* parent)
-    : QObject(parent),
-      locale_(locale ? std::move(locale) : std::make_shared<SheetLocale>()) {
+    : QObject(parent), locale_(locale ? std::move(locale) : std::make_shared<SheetLocale>()) {
     SetRowCount(kFixedRows + blankRows_);
     SetColCount(kFixedCols + blankCols_);
 }
@@ -460,8 +458,7 @@ void SheetModel::SetTitleObject(int col, std::unique_ptr<CellObject> object) {
 // --- Sizes ------------------------------------------------------------------------------------
 
 int SheetModel::ColWidths(int col) const {
-    return col >= 0 && size_t(col) < colWidths_.size() ? colWidths_[size_t(col)]
-                                                       : kDefaultColWidth;
+    return col >= 0 && size_t(col) < colWidths_.size() ? colWidths_[size_t(col)] : kDefaultColWidth;
 }
 
 int SheetModel::RowHeights(int row) const {

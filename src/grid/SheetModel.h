@@ -257,7 +257,7 @@ private:
         std::unique_ptr<CellObject> Object;
     };
     struct Row {
-        std::vector<CellText> Cells; // trailing empty cells are not kept
+        std::vector<CellText> Cells;                      // trailing empty cells are not kept
         std::unique_ptr<std::vector<ObjectSlot>> Objects; // sorted by column; null when none
         int Height = kDefaultRowHeight;
     };

@@ -1,10 +1,9 @@
 // The sheet's clipboard texts (Copy, Paste) and the import of delimited lines.
-#include "grid/BusyScope.h"
-#include "grid/SheetModel.h"
-
 #include "core/CellEscapes.h"
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
+#include "grid/BusyScope.h"
+#include "grid/SheetModel.h"
 
 #include <algorithm>
 
@@ -84,9 +83,9 @@ std::vector<PastedComment> ReadPastedComments(const QString& comments) {
         }
         bool colOk = false;
         bool rowOk = false;
-        const int col =
-            QStringView(line).sliced(kCommentPrefix.size(), comma - kCommentPrefix.size()).toInt(
-                &colOk);
+        const int col = QStringView(line)
+                            .sliced(kCommentPrefix.size(), comma - kCommentPrefix.size())
+                            .toInt(&colOk);
         const int row = QStringView(line).sliced(comma + 1, equals - comma - 1).toInt(&rowOk);
         if (!colOk || !rowOk || col < 1 || row < 1) {
             continue;

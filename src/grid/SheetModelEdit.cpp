@@ -1,14 +1,12 @@
 // Clearing, inserting, deleting and sorting rows and columns of a sheet.
-#include "grid/SheetModel.h"
-
 #include "grid/BusyScope.h"
+#include "grid/SheetModel.h"
 #include "grid/UniqueIndex.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace qv {
-
 
 void SheetModel::ClearCells(CellRect rect) {
     BusyScope busy(busy_);

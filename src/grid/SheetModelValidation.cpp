@@ -241,7 +241,8 @@ void SheetModel::ValidateOne(int col, int row, const DataRule* rule, bool& chang
     const ValidationRule& v = rule->Rule;
     bool broken = false;
     if (!value.isEmpty()) {
-        if (v.DataFormat == DataFormatCode::Uppercase || v.DataFormat == DataFormatCode::Lowercase) {
+        if (v.DataFormat == DataFormatCode::Uppercase ||
+            v.DataFormat == DataFormatCode::Lowercase) {
             const QString converted = v.DataFormat == DataFormatCode::Uppercase
                                           ? locale_->ToUpper(value)
                                           : locale_->ToLower(value);

@@ -87,9 +87,8 @@ void UniqueIndex::ShiftRows(int fromRow, int delta) {
 
 void UniqueIndex::PermuteRows(int lo, int hi, const std::vector<int>& newRowOf) {
     for (auto& [value, rows] : values_) {
-        rows.Renumber([&](int row) {
-            return row >= lo && row <= hi ? newRowOf[size_t(row - lo)] : row;
-        });
+        rows.Renumber(
+            [&](int row) { return row >= lo && row <= hi ? newRowOf[size_t(row - lo)] : row; });
     }
 }
 

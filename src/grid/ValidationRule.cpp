@@ -14,10 +14,13 @@ const std::array<QString, 6> kTypeTexts = {QString(),
                                            QStringLiteral("Numeric"),
                                            QStringLiteral("Alphanumeric"),
                                            QStringLiteral("Date")};
-const std::array<QString, 7> kFormatTexts = {
-    QString(),           QStringLiteral("Any"),       QStringLiteral("Whole"),
-    QStringLiteral("Decimal"), QStringLiteral("Uppercase"), QStringLiteral("Lowercase"),
-    QStringLiteral("DD-Mon-YYYY")};
+const std::array<QString, 7> kFormatTexts = {QString(),
+                                             QStringLiteral("Any"),
+                                             QStringLiteral("Whole"),
+                                             QStringLiteral("Decimal"),
+                                             QStringLiteral("Uppercase"),
+                                             QStringLiteral("Lowercase"),
+                                             QStringLiteral("DD-Mon-YYYY")};
 
 template <size_t N>
 int CodeOf(const std::array<QString, N>& texts, const QString& text) {

@@ -52,7 +52,9 @@ void ApplyValidationRulesText(SheetModel& sheet, const QString& text) {
     const QStringList entries = text.split(kRecordSeparator);
     for (qsizetype i = 0; i < entries.size() && i + 1 < SheetModel::kMaxColCount; ++i) {
         const QStringList fields = entries[i].split(kUnitSeparator);
-        auto field = [&](qsizetype n) { return n < fields.size() ? fields[n] : QString(); };
+        auto field = [&](qsizetype n) {
+            return n < fields.size() ? fields[n] : QString();
+        };
         ValidationRule rule;
         rule.NotNull = WholeOrZero(field(0)) != 0;
         rule.Unique = WholeOrZero(field(1)) != 0;

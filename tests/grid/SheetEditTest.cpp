@@ -1,5 +1,4 @@
 #include "SheetTestSupport.h"
-
 #include "grid/UniqueIndex.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ TEST(SheetEdit, InsertRowsMovesTextsObjectsAndHeightsButNotRowNumbers) {
     EventLog log(*sheet);
     sheet->InsertRows(3, 2);
     EXPECT_EQ(Column(*sheet, 1), (QStringList{u"r1"_s, u"r2"_s, u""_s, u""_s, u"r3"_s, u"r4"_s,
-                                               u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s}));
+                                              u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s}));
     EXPECT_EQ(sheet->GetComment(2, 6), u"c4"_s);
     EXPECT_EQ(sheet->GetComment(2, 4), QString());
     EXPECT_EQ(sheet->RowHeights(6), 40);
@@ -75,8 +74,8 @@ TEST(SheetEdit, DeleteRowsInTheMiddleMovesCommentsUp) {
     sheet->DeleteRows(2, 3);
     EXPECT_EQ(sheet->LastRow(), 6);
     EXPECT_EQ(sheet->GetComment(2, 5), u"c7"_s);
-    EXPECT_EQ(Column(*sheet, 2), (QStringList{u"s1"_s, u"s4"_s, u"s5"_s, u"s6"_s, u"s7"_s,
-                                               u"s8"_s}));
+    EXPECT_EQ(Column(*sheet, 2),
+              (QStringList{u"s1"_s, u"s4"_s, u"s5"_s, u"s6"_s, u"s7"_s, u"s8"_s}));
 }
 
 TEST(SheetEdit, WithoutAutoRowDeleteShrinksTheCountByTheRowsAsked) {
@@ -213,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"OneKeyDescending", 1, false, -1, true, -1, true, {u"3", u"1", u"2", u"4", u"5"}},
         SortCase{"TwoKeys", 1, true, 2, false, -1, true, {u"2", u"4", u"5", u"1", u"3"}},
         SortCase{"ThreeKeys", 1, true, 2, true, 3, true, {u"5", u"4", u"2", u"1", u"3"}},
-        SortCase{"ThirdKeyNeedsTheSecond", 1, true, -1, true, 3, true,
-                 {u"2", u"4", u"5", u"1", u"3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        SortCase{
+            "ThirdKeyNeedsTheSecond", 1, true, -1, true, 3, true, {u"2", u"4", u"5", u"1", u"3"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SheetEdit, SortKeepsRowHeightsInPlaceAndMovesComments) {
     const auto sheet = MakeSheet();

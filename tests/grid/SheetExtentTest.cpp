@@ -52,13 +52,13 @@ TEST_P(SetCellsExtent, FollowsTheData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetCellsExtent,
-    ::testing::Values(
-        SetCellCase{"GrowsBoth", 7, 9, u"y", 9, 7, 110, 108},
-        SetCellCase{"EmptyingTheLastRowFindsTheNextRowWithData", 4, 5, u"", 3, 2, 104, 103},
-        SetCellCase{"EmptyingAnInnerCellChangesNothing", 2, 3, u"", 5, 4, 106, 105},
-        SetCellCase{"TitleRaisesLastColOnly", 30, 0, u"Title", 5, 30, 106, 131},
-        SetCellCase{"RowNumbersDoNotCount", 0, 50, u"50", 5, 4, 106, 105}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(SetCellCase{"GrowsBoth", 7, 9, u"y", 9, 7, 110, 108},
+                      SetCellCase{"EmptyingTheLastRowFindsTheNextRowWithData", 4, 5, u"", 3, 2, 104,
+                                  103},
+                      SetCellCase{"EmptyingAnInnerCellChangesNothing", 2, 3, u"", 5, 4, 106, 105},
+                      SetCellCase{"TitleRaisesLastColOnly", 30, 0, u"Title", 5, 30, 106, 131},
+                      SetCellCase{"RowNumbersDoNotCount", 0, 50, u"50", 5, 4, 106, 105}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SheetExtent, TitleInColumn30OfAnEmptySheet) {
     const auto sheet = MakeSheet();
@@ -157,9 +157,8 @@ TEST(SheetExtent, ClearGridEmptiesTitlesKeepsNumbersAndRaisesNoChange) {
     sheet->SetRowHeights(1, 50);
     EventLog log(*sheet);
     sheet->ClearGrid();
-    EXPECT_EQ(log.events,
-              (QStringList{u"DeleteObject(2,0)"_s, u"DeleteObject(1,1)"_s, u"LastCol=0"_s,
-                           u"LastRow=0"_s}));
+    EXPECT_EQ(log.events, (QStringList{u"DeleteObject(2,0)"_s, u"DeleteObject(1,1)"_s,
+                                       u"LastCol=0"_s, u"LastRow=0"_s}));
     EXPECT_EQ(sheet->GetCells(2, 0), QString());
     EXPECT_EQ(sheet->GetCells(1, 1), QString());
     EXPECT_EQ(sheet->GetCells(0, 1), u"1"_s);
@@ -187,8 +186,9 @@ TEST(SheetExtent, OutOfRangeArgumentsAreClipped) {
 
 TEST(SheetExtent, SetColWidthFitsTheLongestTextOfTheRows) {
     const auto sheet = MakeSheet();
-    sheet->SetTextMeasure(
-        [](const QString& text, bool bold) { return QSize(int(text.size()) * (bold ? 9 : 7), 14); });
+    sheet->SetTextMeasure([](const QString& text, bool bold) {
+        return QSize(int(text.size()) * (bold ? 9 : 7), 14);
+    });
     sheet->SetCells(1, 0, u"A long title"_s); // 12 * 9 + 10 = 118
     sheet->SetCells(1, 2, u"short"_s);
     EventLog log(*sheet);

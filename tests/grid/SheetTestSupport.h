@@ -22,7 +22,8 @@ inline std::unique_ptr<SheetModel> MakeSheet() {
 }
 
 // Writes rows of texts from cell (1, 1) on through SetCells.
-inline void FillRows(SheetModel& sheet, std::initializer_list<std::initializer_list<const char16_t*>> rows,
+inline void FillRows(SheetModel& sheet,
+                     std::initializer_list<std::initializer_list<const char16_t*>> rows,
                      int firstRow = 1, int firstCol = 1) {
     int row = firstRow;
     for (const auto& texts : rows) {
@@ -59,7 +60,8 @@ inline QList<int> InvalidRows(const SheetModel& sheet, int col) {
 class EventLog {
 public:
     explicit EventLog(SheetModel& sheet) {
-        QObject::connect(&sheet, &SheetModel::OnChange, [this] { events << QStringLiteral("Change"); });
+        QObject::connect(&sheet, &SheetModel::OnChange,
+                         [this] { events << QStringLiteral("Change"); });
         QObject::connect(&sheet, &SheetModel::OnValidationChange,
                          [this] { events << QStringLiteral("ValidationChange"); });
         QObject::connect(&sheet, &SheetModel::OnColumnResized,

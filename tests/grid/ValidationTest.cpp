@@ -1,5 +1,4 @@
 #include "SheetTestSupport.h"
-
 #include "grid/BrokenRules.h"
 #include "grid/UniqueIndex.h"
 #include "grid/ValidationRulesText.h"
@@ -59,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NumericAtMin", Rule(Numeric, F::Decimal, u"5"_s), u"5", false},
         CheckCase{"NumericRefusesGroupSeparators", Rule(Numeric, F::Decimal), u"1,000", true},
         CheckCase{"NumericRefusesText", Rule(Numeric, F::Any), u"12a", true},
-        CheckCase{"BoundThatIsNoNumberBreaksEveryValue", Rule(Numeric, F::Any, {}, u"ten"_s),
-                  u"1", true},
+        CheckCase{"BoundThatIsNoNumberBreaksEveryValue", Rule(Numeric, F::Any, {}, u"ten"_s), u"1",
+                  true},
         CheckCase{"AlphaRefusesBlank", Rule(Alpha, F::Any), u"John Smith", true},
         CheckCase{"AlphaAcceptsAccents", Rule(Alpha, F::Any), u"Zoë", false},
         CheckCase{"AlphanumericAcceptsDigits", Rule(Alphanumeric, F::Any), u"A1b2", false},
@@ -73,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DateDayMonYear", Rule(Date, F::DayMonYear), u"01-jan-2020", false},
         CheckCase{"DateThatDoesNotExist", Rule(Date, F::DayMonYear), u"31-Feb-2020", true},
         CheckCase{"DateThatIsAWord", Rule(Date, F::DayMonYear), u"hello", true},
-        CheckCase{"DateAfterMax", Rule(Date, F::DayMonYear, {}, u"31-Dec-2019"_s),
-                  u"01-Jan-2020", true},
+        CheckCase{"DateAfterMax", Rule(Date, F::DayMonYear, {}, u"31-Dec-2019"_s), u"01-Jan-2020",
+                  true},
         CheckCase{"DateBeforeMin", Rule(Date, F::DayMonYear, u"02-Jan-2020"_s), u"01-Jan-2020",
                   true},
         CheckCase{"DateBoundThatIsNoDateIsIgnored", Rule(Date, F::DayMonYear, u"soon"_s),
                   u"01-Jan-2020", false},
         CheckCase{"UnknownTypeCodeNeverBreaks", Rule(9, F::Any, {}, u"A"_s), u"ZZZ", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Validation, CaseFormatsConvertTheStoredText) {
     const auto sheet = MakeSheet();
@@ -270,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AlphanumericDigit", Rule(Alphanumeric, F::Any), u"", u"7", 0, true},
         KeyCase{"AlphanumericBlank", Rule(Alphanumeric, F::Any), u"", u" ", 0, false},
         KeyCase{"DateAnything", Rule(Date, F::DayMonYear), u"", u"/", 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Validation, KeyFilterIsOffWithoutRuleOrValidation) {
     const auto sheet = MakeSheet();
@@ -368,8 +367,9 @@ TEST(BrokenRules, AsksOnlyWhenASheetHasInvalidCellsAndTheRunIsNotAutomatic) {
     EXPECT_TRUE(ConfirmBrokenRules(sheets, true, ask));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(ConfirmBrokenRules(sheets, false, ask));
-    EXPECT_EQ(asked, (QStringList{u"Some data validation rules are broken. Do you wish to continue?"_s,
-                                  u"Quorvane Warning"_s}));
+    EXPECT_EQ(asked,
+              (QStringList{u"Some data validation rules are broken. Do you wish to continue?"_s,
+                           u"Quorvane Warning"_s}));
     answer = true;
     EXPECT_TRUE(ConfirmBrokenRules(sheets, false, ask));
 }
