@@ -1,0 +1,392 @@
+#include "loadfile/LoadFile.h"
+
+#include "core/CellEscapes.h"
+#include "core/TextFile.h"
+#include "core/TextHelpers.h"
+#include "grid/ValidationRulesText.h"
+#include "loadfile/LoadFileOptions.h"
+#include "loadfile/SheetLines.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+FileMessage OpenFailedMessage() {
+    return {u"Failed to open the file or an error occurred during file processing."_s,
+            u"Quorvane Error"_s};
+}
+FileMessage FileMissingMessage() {
+    return {u"The requested file does not exist."_s, u"Quorvane"_s};
+}
+FileMessage UnsupportedFileMessage() {
+    return {u"Quorvane is unable to open this file.\nPlease ensure the file is supported by this "
+            u"version of Quorvane."_s,
+            u"Quorvane"_s};
+}
+FileMessage SaveFailedMessage() {
+    return {u"Failed to save the file."_s, u"Quorvane Error"_s};
+}
+
+namespace {
+
+// Walks the lines of a file. `find` moves past the next line equal to a marker; `block` takes
+// the lines up to the next end marker and moves past it. Either fails when the marker is missing.
+class LineCursor {
+public:
+    explicit LineCursor(const QStringList& lines) : lines_(lines) {}
+
+    bool find(QStringView marker) {
+        while (pos_ < lines_.size()) {
+            if (lines_[pos_++] == marker) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    struct Range {
+        qsizetype begin;
+        qsizetype end;
+    };
+    std::optional<Range> block(QStringView endMarker) {
+        const qsizetype begin = pos_;
+        while (pos_ < lines_.size()) {
+            if (lines_[pos_] == endMarker) {
+                return Range{begin, pos_++};
+            }
+            ++pos_;
+        }
+        return std::nullopt;
+    }
+
+    bool atEnd() const { return pos_ >= lines_.size(); }
+    const QString& current() const { return lines_[pos_]; }
+    void advance(qsizetype n = 1) { pos_ += n; }
+    const QString& at(qsizetype i) const { return lines_[i]; }
+
+private:
+    const QStringList& lines_;
+    qsizetype pos_ = 0;
+};
+
+void AppendSheetHeaderLines(const SheetModel& sheet, QStringList& lines) {
+    lines << WriteTitlesLine(sheet) << WriteBrowserFieldLine(sheet) << ValidationRulesText(sheet);
+}
+
+void AppendSheetSection(const SheetModel& sheet, const QString& begin, const QString& end,
+                        QStringList& lines) {
+    lines << begin;
+    AppendSheetHeaderLines(sheet, lines);
+    lines << u"begindata"_s;
+    WriteDataLines(sheet, lines);
+    lines << u"enddata"_s;
+    WriteFormatLines(sheet, lines);
+    lines << end;
+}
+
+// The header or footer sheet's section, from its begin marker to its end marker.
+bool ReadSheetSection(LineCursor& cursor, SheetModel& sheet, QStringView begin, QStringView end) {
+    if (!cursor.find(begin)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (cursor.atEnd()) {
+            return false;
+        }
+        const QString& line = cursor.current();
+        if (i == 0 && !line.isEmpty()) {
+            ApplyTitlesLine(sheet, line);
+        } else if (i == 1 && !ApplyBrowserFieldLine(sheet, line)) {
+            return false;
+        } else if (i == 2) {
+            ApplyValidationRulesText(sheet, line);
+        }
+        cursor.advance();
+    }
+    const auto section = cursor.block(end);
+    if (!section) {
+        return false;
+    }
+    for (qsizetype i = section->begin; i < section->end; ++i) {
+        const QString& line = cursor.at(i);
+        if (line == u"begindata") {
+            int row = 1;
+            for (++i; i < section->end && cursor.at(i) != u"enddata"; ++i, ++row) {
+                const QStringList cells = SplitDelimited(cursor.at(i), u"\t");
+                for (int c = 0; c < cells.size(); ++c) {
+                    sheet.SetCells(c + 1, row, UnescapeCellText(cells[c]));
+                }
+            }
+            if (i >= section->end) {
+                return false; // "enddata" missing inside the section
+            }
+        } else if (!ApplyFormatLine(sheet, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList WriteLoadFile(const LoadDocument& load) {
+    QStringList lines;
+    lines.reserve(load.main().LastRow() + load.header().LastRow() + load.footer().LastRow() + 128);
+
+    lines << u"begindelays"_s << load.delays.WriteLines(load.locale()) << u"enddelays"_s;
+
+    lines << u"beginheader"_s;
+    AppendSheetHeaderLines(load.main(), lines);
+    lines << u"endheader"_s;
+
+    lines << u"beginother"_s << u"Window="_s + load.targetWindow
+          << u"Description="_s + EscapeLineBreaks(load.notes)
+          << u"CommandGroup="_s + load.commandGroup << u"endother"_s;
+
+    lines << u"begindata"_s;
+    WriteDataLines(load.main(), lines);
+    lines << u"enddata"_s;
+
+    lines << u"beginoptions"_s
+          << WriteOptionLines(load.options, load.runLoad, load.protection, load.keys().protection)
+          << u"endoptions"_s;
+
+    lines << u"beginformat"_s << u"FontName="_s + load.options.fontName
+          << u"FontSize="_s + load.options.fontSize;
+    WriteFormatLines(load.main(), lines);
+    lines << u"endformat"_s;
+
+    lines << u"begincommands"_s << load.commands.toLines() << u"endcommands"_s;
+
+    AppendSheetSection(load.header(), u"beginhdrgrid"_s, u"endhdrgrid"_s, lines);
+    AppendSheetSection(load.footer(), u"beginftrgrid"_s, u"endftrgrid"_s, lines);
+
+    if (IsScriptKept(load.script)) {
+        lines << u"beginscript"_s << SplitTextLines(load.script) << u"endscript"_s;
+    }
+    return lines;
+}
+
+std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& lines) {
+    if (lines.isEmpty() || lines.first() != u"begindelays") {
+        return FileMessage{u"Error reading Quorvane file. Is it the correct format?"_s,
+                           u"Quorvane Error"_s};
+    }
+    LineCursor cursor(lines);
+    cursor.advance();
+
+    const auto delays = cursor.block(u"enddelays");
+    if (!delays) {
+        return OpenFailedMessage();
+    }
+    for (qsizetype i = delays->begin; i < delays->end; ++i) {
+        if (!load.delays.ReadLine(cursor.at(i), load.locale())) {
+            return OpenFailedMessage();
+        }
+    }
+
+    SheetModel& main = load.main();
+    if (!cursor.find(u"beginheader") || cursor.atEnd()) {
+        return OpenFailedMessage();
+    }
+    if (cursor.current() != u"endheader") {
+        if (!cursor.current().isEmpty()) {
+            ApplyTitlesLine(main, cursor.current());
+        }
+        cursor.advance();
+        if (cursor.atEnd()) {
+            return OpenFailedMessage();
+        }
+        if (cursor.current() != u"endheader") {
+            if (!ApplyBrowserFieldLine(main, cursor.current())) {
+                return OpenFailedMessage();
+            }
+            cursor.advance();
+            if (cursor.atEnd()) {
+                return OpenFailedMessage();
+            }
+            ApplyValidationRulesText(main, cursor.current());
+            cursor.advance();
+        }
+    }
+
+    if (!cursor.find(u"beginother")) {
+        return OpenFailedMessage();
+    }
+    const auto other = cursor.block(u"endother");
+    if (!other) {
+        return OpenFailedMessage();
+    }
+    QString group;
+    for (qsizetype i = other->begin; i < other->end; ++i) {
+        const QString& line = cursor.at(i);
+        if (line.startsWith(u"Window=")) {
+            load.targetWindow = line.mid(7);
+        } else if (line.startsWith(u"Description=")) {
+            load.notes = UnescapeLineBreaks(line.mid(12));
+        } else if (line.startsWith(u"CommandGroup=")) {
+            group = line.mid(13);
+        }
+    }
+
+    if (!cursor.find(u"begindata")) {
+        return OpenFailedMessage();
+    }
+    const auto data = cursor.block(u"enddata");
+    if (!data) {
+        return OpenFailedMessage();
+    }
+    const qsizetype dataLines = data->end - data->begin;
+    if (dataLines > 0) {
+        if (dataLines + 1 + main.BlankRows() > SheetModel::kMaxRowCount) {
+            return OpenFailedMessage();
+        }
+        main.SetRowCount(int(dataLines) + 1 + main.BlankRows());
+    }
+
+    if (!cursor.atEnd()) {
+        if (!cursor.find(u"beginoptions")) {
+            return OpenFailedMessage();
+        }
+        const auto options = cursor.block(u"endoptions");
+        if (!options) {
+            return OpenFailedMessage();
+        }
+        for (qsizetype i = options->begin; i < options->end; ++i) {
+            if (!ReadOptionLine(cursor.at(i), load.options, load.runLoad, load.protection,
+                                load.keys().protection)) {
+                return OpenFailedMessage();
+            }
+        }
+        if (!cursor.find(u"beginformat")) {
+            return OpenFailedMessage();
+        }
+        const auto format = cursor.block(u"endformat");
+        if (!format) {
+            return OpenFailedMessage();
+        }
+        for (qsizetype i = format->begin; i < format->end; ++i) {
+            const QString& line = cursor.at(i);
+            if (line.startsWith(u"FontName=")) {
+                load.options.fontName = line.mid(9);
+            } else if (line.startsWith(u"FontSize=")) {
+                load.options.fontSize = line.mid(9);
+            } else if (!ApplyFormatLine(main, line)) {
+                return OpenFailedMessage();
+            }
+        }
+
+        if (!cursor.atEnd()) {
+            if (!cursor.find(u"begincommands")) {
+                return OpenFailedMessage();
+            }
+            const auto commands = cursor.block(u"endcommands");
+            if (!commands) {
+                return OpenFailedMessage();
+            }
+            load.commands = CommandTable::fromLines(
+                lines.mid(commands->begin, commands->end - commands->begin));
+            load.commandGroup = load.commands.groupNames().contains(group) ? group : QString();
+            load.delays.SyncCommandDelays(load.commands.commandNames());
+
+            if (!cursor.atEnd()) {
+                if (!ReadSheetSection(cursor, load.header(), u"beginhdrgrid", u"endhdrgrid") ||
+                    !ReadSheetSection(cursor, load.footer(), u"beginftrgrid", u"endftrgrid")) {
+                    return OpenFailedMessage();
+                }
+                if (!cursor.atEnd()) {
+                    if (!cursor.find(u"beginscript")) {
+                        return OpenFailedMessage();
+                    }
+                    const auto script = cursor.block(u"endscript");
+                    if (!script) {
+                        return OpenFailedMessage();
+                    }
+                    load.script = lines.mid(script->begin, script->end - script->begin).join(u'\n');
+                }
+            }
+        }
+    }
+
+    if (dataLines > 0) {
+        main.ImportDelimitedFile(lines.mid(data->begin, dataLines), u"\t", 1, true);
+    }
+    return std::nullopt;
+}
+
+OpenOutcome OpenLoadFile(LoadDocument& load, const QString& path, const FormsReader& readForms) {
+    if (!QFileInfo::exists(path)) {
+        return {false, FileMissingMessage()};
+    }
+    const auto fail = [&](FileMessage message) {
+        load.NewLoad(LoadMode::Macro);
+        return OpenOutcome{false, std::move(message)};
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(OpenFailedMessage());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return fail(OpenFailedMessage());
+    }
+
+    const QString upper = UpperText(path);
+    const bool enciphered = upper.endsWith(u".QVNX");
+    const bool forms = upper.endsWith(u".FRP");
+    QStringList lines;
+    LoadMode mode = LoadMode::Unsupported;
+    if (forms && readForms) {
+        mode = LoadMode::FormsPlayback;
+    } else {
+        lines = enciphered ? DecodeEncipheredFile(bytes, load.keys().file)
+                           : SplitTextLines(DecodeTextFile(bytes));
+        mode = DetectFileKind(lines);
+        if (mode == LoadMode::FormsPlayback && !readForms) {
+            mode = LoadMode::Unsupported;
+        }
+    }
+
+    load.NewLoad(mode == LoadMode::FormsPlayback ? LoadMode::FormsPlayback : LoadMode::Macro);
+    load.currentFile = QFileInfo(path).absoluteFilePath();
+    load.enciphered = enciphered;
+
+    std::optional<FileMessage> failure;
+    switch (mode) {
+    case LoadMode::Macro:
+        failure = ReadLoadFile(load, lines);
+        break;
+    case LoadMode::FormsPlayback:
+        failure = readForms(load, bytes);
+        break;
+    case LoadMode::Unsupported:
+        return fail(UnsupportedFileMessage());
+    }
+    if (failure) {
+        return fail(*failure);
+    }
+    load.modified = false;
+    return {true, std::nullopt};
+}
+
+SaveOutcome SaveLoadFile(LoadDocument& load, const QString& path, bool encipheredChosen) {
+    const bool enciphered =
+        encipheredChosen || !load.protection.allows(ProtectionRec::UnencryptedFiles);
+    const QString name = LoadFileSaveName(path, enciphered);
+    const QStringList lines = WriteLoadFile(load);
+    const QByteArray bytes =
+        enciphered ? EncodeEncipheredFile(lines, load.keys().file) : EncodeTextFileLines(lines);
+    if (!WriteFileAtomically(name, bytes)) {
+        return {false, name, SaveFailedMessage()};
+    }
+    load.enciphered = enciphered;
+    load.currentFile = QFileInfo(name).absoluteFilePath();
+    load.modified = false;
+    return {true, name, std::nullopt};
+}
+
+} // namespace qv
