@@ -6,6 +6,7 @@
 #include "grid/SheetModel.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qv {
 
@@ -95,6 +96,33 @@ std::vector<PastedComment> ReadPastedComments(const QString& comments) {
     return out;
 }
 
+// A cell holding a CR LF pair is written quoted: each pair becomes a line feed, each double
+// quote is doubled.
+bool NeedsQuotes(QStringView text) {
+    const qsizetype cr = text.indexOf(u'\r');
+    return cr >= 0 && text.indexOf(u"\r\n", cr) >= 0;
+}
+
+qsizetype QuotedLength(QStringView text) {
+    return text.size() + 2 - text.count(u"\r\n") + text.count(u'"');
+}
+
+QChar* WriteQuoted(QStringView text, QChar* at) {
+    *at++ = u'"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            continue; // the line feed that follows stands for the pair
+        }
+        if (c == u'"') {
+            *at++ = u'"';
+        }
+        *at++ = c;
+    }
+    *at++ = u'"';
+    return at;
+}
+
 } // namespace
 
 ClipboardText SheetModel::Copy(CellRect block) const {
@@ -106,39 +134,56 @@ ClipboardText SheetModel::Copy(CellRect block) const {
     if (top > bottom || left > right) {
         return out;
     }
-    qsizetype estimate = 0;
-    for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            const CellText* cell = CellAt(col, row);
-            estimate += (cell ? cell->Size() : 0) + 1;
+    // Two passes over the cells: the exact length first, then the characters, so that a whole
+    // sheet is written without growing the text.
+    auto cellsOf = [&](int row) -> std::span<const CellText> {
+        if (size_t(row) >= rows_.size()) {
+            return {};
         }
-        estimate += 1;
-    }
-    out.Plain.reserve(estimate);
+        const auto& cells = rows_[size_t(row)].Cells;
+        if (cells.size() <= size_t(left)) {
+            return {};
+        }
+        return std::span<const CellText>(cells).subspan(
+            size_t(left), std::min(cells.size(), size_t(right) + 1) - size_t(left));
+    };
+    qsizetype length = 0;
     for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            VisitCell(col, row, [&](QStringView text) {
-                if (text.contains(u"\r\n")) {
-                    QString quoted = text.toString();
-                    quoted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-                    out.Plain += u'"';
-                    out.Plain += quoted;
-                    out.Plain += u'"';
-                } else {
-                    out.Plain += text;
-                }
+        for (const CellText& cell : cellsOf(row)) {
+            length += cell.Visit([](QStringView text) {
+                return NeedsQuotes(text) ? QuotedLength(text) : text.size();
             });
-            if (col < right) {
-                out.Plain += u'\t';
+        }
+        length += (right - left) + 2;
+    }
+    out.Plain.resize(length);
+    QChar* at = out.Plain.data();
+    for (int row = top; row <= bottom; ++row) {
+        const auto cells = cellsOf(row);
+        for (int col = left; col <= right; ++col) {
+            const size_t i = size_t(col - left);
+            if (i < cells.size()) {
+                cells[i].Visit([&](QStringView text) {
+                    at = NeedsQuotes(text) ? WriteQuoted(text, at)
+                                           : std::copy(text.begin(), text.end(), at);
+                });
             }
-            if (const CellInfo* info = GetCellInfo(col, row); info && !info->Comment.isEmpty()) {
-                out.Comments += kCommentPrefix + QString::number(col - left + 1) + u',' +
-                                QString::number(row - top + 1) + u'=' +
-                                EscapeLineBreaks(info->Comment) + QStringLiteral("\r\n");
+            if (col < right) {
+                *at++ = u'\t';
             }
         }
-        out.Plain += QStringLiteral("\r\n");
+        *at++ = u'\r';
+        *at++ = u'\n';
+        if (size_t(row) < rows_.size() && rows_[size_t(row)].Objects) {
+            for (const ObjectSlot& slot : *rows_[size_t(row)].Objects) {
+                const auto* info = static_cast<const CellInfo*>(slot.Object.get());
+                if (slot.Col >= left && slot.Col <= right && !info->Comment.isEmpty()) {
+                    out.Comments += kCommentPrefix + QString::number(slot.Col - left + 1) + u',' +
+                                    QString::number(row - top + 1) + u'=' +
+                                    EscapeLineBreaks(info->Comment) + QStringLiteral("\r\n");
+                }
+            }
+        }
     }
     return out;
 }
@@ -311,6 +356,10 @@ void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delim
         if (fast && !line.contains(u'"')) {
             // Without quotes a line splits at every delimiter; an empty line has no field.
             if (!line.isEmpty()) {
+                const size_t width = size_t(col + line.count(delimiterChar) + 1);
+                if (target.Cells.capacity() < width) {
+                    target.Cells.reserve(width);
+                }
                 for (const QStringView field : QStringView(line).tokenize(delimiterChar)) {
                     put(field);
                 }
