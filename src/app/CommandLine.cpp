@@ -16,6 +16,17 @@ CommandLineRec ParseCommandLine(const QStringList& arguments) {
         rec.action = CommandLineRec::Action::Help;
         return rec;
     }
+    if (first == u"--dump" || first == u"--convert") {
+        const bool dump = first == u"--dump";
+        if (arguments.size() != (dump ? 2 : 3)) {
+            rec.action = CommandLineRec::Action::Invalid;
+            return rec;
+        }
+        rec.action = dump ? CommandLineRec::Action::Dump : CommandLineRec::Action::Convert;
+        rec.file = arguments[1];
+        rec.output = dump ? QString() : arguments[2];
+        return rec;
+    }
     rec.automaticRun = first.compare(u"-AUTO", Qt::CaseInsensitive) == 0;
     QString file;
     for (qsizetype i = rec.automaticRun ? 1 : 0; i < arguments.size(); ++i) {
@@ -33,6 +44,9 @@ QString UsageText() {
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
         "                a path with blanks may be given unquoted\n"
         "  -AUTO FILE    open FILE, run the whole load without showing any window, and exit\n"
+        "  --dump FILE   print a JSON description of a load file and exit\n"
+        "  --convert IN OUT\n"
+        "                open IN and save it as OUT (.qvn plain, .qvnx enciphered)\n"
         "  --version     print the version and exit\n"
         "  --help        print this text and exit\n");
 }

@@ -1,4 +1,6 @@
 #include "app/CommandLine.h"
+#include "app/FileCommands.h"
+#include "core/SecretStore.h"
 #include "core/Settings.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@ int main(int argc, char* argv[]) {
 
     const qv::CommandLineRec commandLine = qv::ParseCommandLine(app.arguments().mid(1));
     QTextStream out(stdout);
+    QTextStream err(stderr);
     switch (commandLine.action) {
     case qv::CommandLineRec::Action::Version:
         out << "Quorvane " << QUORVANE_VERSION << '\n';
@@ -18,6 +21,21 @@ int main(int argc, char* argv[]) {
     case qv::CommandLineRec::Action::Help:
         out << qv::UsageText();
         return 0;
+    case qv::CommandLineRec::Action::Invalid:
+        err << qv::UsageText();
+        return 64;
+    case qv::CommandLineRec::Action::Dump:
+    case qv::CommandLineRec::Action::Convert: {
+        qv::MigrateFormerVendorSettings();
+        // File commands never need the legacy login password: no keychain is asked.
+        qv::SessionSecretStore secrets;
+        const qv::LoadDefaults defaults =
+            qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), secrets);
+        return commandLine.action == qv::CommandLineRec::Action::Dump
+                   ? qv::DumpFileCommand(commandLine.file, defaults, out, err)
+                   : qv::ConvertFileCommand(commandLine.file, commandLine.output, defaults, out,
+                                            err);
+    }
     case qv::CommandLineRec::Action::Open:
         break;
     }

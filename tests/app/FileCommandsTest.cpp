@@ -1,0 +1,156 @@
+// The file commands of the executable, run as a separate process the way scripts use them.
+#include "TestEnvironment.h"
+#include "core/TextFile.h"
+#include "loadfile/LoadFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProcessRun Quorvane(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_EXECUTABLE), args);
+    ProcessRun run;
+    if (!process.waitForFinished(30000)) {
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString WriteSampleLoad(const QString& folder) {
+    const QString path = folder + u"/orders load.qvn"_s;
+    const QStringList lines{
+        u"begindelays"_s,
+        u"DataDelay=0"_s,
+        u"CellDelay=0.5"_s,
+        u"enddelays"_s,
+        u"beginheader"_s,
+        u"Order\tQty\tNotes"_s,
+        u""_s,
+        u"1\u001F0\u001F3\u001F2\u001F1\u001F500\u001E0\u001F0\u001F0\u001F0\u001F\u001F"_s,
+        u"endheader"_s,
+        u"beginother"_s,
+        u"Window=Sales Orders"_s,
+        u"Description=first%CRLF%second"_s,
+        u"CommandGroup="_s,
+        u"endother"_s,
+        u"begindata"_s,
+        u"SO-1\t5\ta%TB%b"_s,
+        u"SO-2\t7"_s,
+        u"enddata"_s,
+        u"beginoptions"_s,
+        u"AutoTab=true"_s,
+        u"endoptions"_s,
+        u"beginformat"_s,
+        u"ColumnWidth3=150"_s,
+        u"Comment2,2=check%CRLF%this"_s,
+        u"endformat"_s};
+    EXPECT_TRUE(WriteTextFileLines(path, lines));
+    return path;
+}
+
+TEST(FileCommands, DumpDescribesTheLoadAsJson) {
+    const QString folder = test::MakeTempFolder(u"dump"_s);
+    const ProcessRun run = Quorvane({u"--dump"_s, WriteSampleLoad(folder)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error{};
+    const QJsonObject dump = QJsonDocument::fromJson(run.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    const QJsonObject main = dump[u"sheets"_s][u"main"_s].toObject();
+    EXPECT_EQ(main[u"titles"_s].toArray().first().toString(), u"Order"_s);
+    EXPECT_EQ(main[u"cells"_s][0][2].toString(), u"a\tb"_s);
+    EXPECT_EQ(main[u"cells"_s][1][0].toString(), u"SO-2"_s);
+    EXPECT_EQ(main[u"comments"_s][0][u"text"_s].toString(), u"check\r\nthis"_s);
+    EXPECT_EQ(main[u"columnWidths"_s][u"3"_s].toInt(), 150);
+    EXPECT_EQ(main[u"rules"_s][0][u"max"_s].toString(), u"500"_s);
+    EXPECT_TRUE(main[u"rules"_s][0][u"notNull"_s].toBool());
+    EXPECT_EQ(dump[u"notes"_s].toString(), u"first\r\nsecond"_s);
+    EXPECT_EQ(dump[u"window"_s].toString(), u"Sales Orders"_s);
+    EXPECT_TRUE(dump[u"options"_s][u"AutoTab"_s].toBool());
+    EXPECT_EQ(dump[u"delays"_s][u"CellDelay"_s].toDouble(), 0.5);
+    EXPECT_EQ(dump[u"mode"_s].toString(), u"macro"_s);
+    EXPECT_EQ(dump[u"protection"_s][u"flags"_s].toArray().size(), 44);
+}
+
+TEST(FileCommands, DumpNeverShowsThePassword) {
+    const QString folder = test::MakeTempFolder(u"dumppw"_s);
+    LoadDefaults defaults;
+    defaults.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    LoadDocument load(defaults);
+    load.protection.password = u"Hunter2-secret"_s;
+    load.protection.setAllowed(ProtectionRec::Options, false);
+    ASSERT_TRUE(SaveLoadFile(load, folder + u"/protected.qvn"_s, false).saved);
+
+    const ProcessRun run = Quorvane({u"--dump"_s, folder + u"/protected.qvn"_s});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains("Hunter2"));
+    const QJsonObject protection =
+        QJsonDocument::fromJson(run.out).object()[u"protection"_s].toObject();
+    EXPECT_TRUE(protection[u"hasPassword"_s].toBool());
+    EXPECT_FALSE(protection[u"flags"_s][ProtectionRec::Options - 1].toBool());
+}
+
+TEST(FileCommands, DumpOfABadFileFailsWithTheMessage) {
+    const QString folder = test::MakeTempFolder(u"dumpbad"_s);
+    const ProcessRun missing = Quorvane({u"--dump"_s, folder + u"/none.qvn"_s});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.trimmed(), QByteArray("The requested file does not exist."));
+    EXPECT_TRUE(missing.out.isEmpty());
+
+    ASSERT_TRUE(WriteTextFileLines(folder + u"/bad.qvn"_s, {u"begindelays"_s, u"x=1"_s}));
+    const ProcessRun bad = Quorvane({u"--dump"_s, folder + u"/bad.qvn"_s});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.startsWith("Failed to open the file or an error occurred"));
+
+    const ProcessRun usage = Quorvane({u"--dump"_s});
+    EXPECT_EQ(usage.exitCode, 64);
+}
+
+TEST(FileCommands, ConvertEnciphersAndBackByTheOutputsExtension) {
+    const QString folder = test::MakeTempFolder(u"convert"_s);
+    const QString in = WriteSampleLoad(folder);
+    const ProcessRun toCipher = Quorvane({u"--convert"_s, in, folder + u"/secret.qvnx"_s});
+    ASSERT_EQ(toCipher.exitCode, 0) << toCipher.err.toStdString();
+    QFile cipher(folder + u"/secret.qvnx"_s);
+    ASSERT_TRUE(cipher.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(cipher.readAll().contains("SO-1"));
+
+    const ProcessRun back =
+        Quorvane({u"--convert"_s, folder + u"/secret.qvnx"_s, folder + u"/plain"_s});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out.trimmed(), (folder + u"/plain.qvn"_s).toUtf8());
+
+    const ProcessRun a = Quorvane({u"--dump"_s, in});
+    const ProcessRun b = Quorvane({u"--dump"_s, folder + u"/plain.qvn"_s});
+    ASSERT_EQ(b.exitCode, 0);
+    // The same load, except that the copy from the enciphered file was read as enciphered.
+    QJsonObject da = QJsonDocument::fromJson(a.out).object();
+    QJsonObject db = QJsonDocument::fromJson(b.out).object();
+    da.remove(u"enciphered"_s);
+    db.remove(u"enciphered"_s);
+    EXPECT_EQ(da, db);
+
+    const ProcessRun unwritable = Quorvane({u"--convert"_s, in, folder + u"/no/such/out.qvn"_s});
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_EQ(unwritable.err.trimmed(), QByteArray("Failed to save the file."));
+}
+
+} // namespace
+} // namespace qv
