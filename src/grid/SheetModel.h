@@ -152,6 +152,8 @@ public:
     // --- Sizes ------------------------------------------------------------------------------
     int ColWidths(int col) const;
     int RowHeights(int row) const;
+    // Plain setters without notifications; a drag by the user raises Change() and
+    // ColumnResized() itself.
     void SetColWidths(int col, int width);
     void SetRowHeights(int row, int height);
     // Measures a cell text as drawn (bold for titles); the widget supplies it.

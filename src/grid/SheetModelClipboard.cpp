@@ -328,7 +328,7 @@ void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delim
         SetLastRow(wanted);
     }
     const bool numbered = firstRow > 0;
-    const bool fast = delimiter.size() == 1 && !unescape;
+    const bool fast = delimiter.size() == 1;
     const QChar delimiterChar = delimiter.isEmpty() ? QChar() : delimiter.front();
     int maxIndex = -1;
     QStringList fields;
@@ -361,13 +361,20 @@ void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delim
                     target.Cells.reserve(width);
                 }
                 for (const QStringView field : QStringView(line).tokenize(delimiterChar)) {
-                    put(field);
+                    if (unescape && field.contains(u'%')) {
+                        put(UnescapeCellText(field.toString()));
+                    } else {
+                        put(field);
+                    }
                 }
             }
             continue;
         }
         fields.clear();
         SplitDelimited(line, delimiter, QStringView(), fields);
+        if (target.Cells.capacity() < size_t(col + fields.size())) {
+            target.Cells.reserve(size_t(col + fields.size()));
+        }
         for (const QString& field : std::as_const(fields)) {
             put(unescape ? UnescapeCellText(field) : field);
         }

@@ -236,3 +236,35 @@ TEST(SortCommand, DialogEnablesListsInTurnAndResets) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+class CountingBusy : public BusyIndicator {
+public:
+    void Begin() override { ++begun; }
+    void End() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST(BusyIndicator, EveryLongOperationRestoresTheCursorAlsoOnFailure) {
+    const auto sheet = Lettered();
+    CountingBusy busy;
+    sheet->SetBusyIndicator(&busy);
+    ValidationRule unique;
+    unique.Unique = true;
+    sheet->SetValidationRule(1, unique);
+    sheet->Sort(1, 5, 1, false);
+    sheet->Paste(u"a\r\n"_s);
+    sheet->InsertRows(2, 1);
+    sheet->DeleteCols(2, 2);
+    QObject::connect(sheet.get(), &SheetModel::OnChange, [] { throw std::runtime_error("stop"); });
+    sheet->SetSelection({1, 1}, {1, 3});
+    EXPECT_FALSE(FillCells(*sheet, u"DOWN").Message.isEmpty());
+    EXPECT_GE(busy.begun, 5);
+    EXPECT_EQ(busy.begun, busy.ended);
+}
+
+} // namespace
+} // namespace qv
