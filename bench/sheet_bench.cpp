@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -182,11 +183,18 @@ int main() {
                                      copied = sheet->Copy(qv::CellRect{1, 1, kCols, kRows});
                                  });
     const size_t copyBytes = size_t(copied.Plain.size()) * sizeof(char16_t);
+    // The copy writes a new text, so the baseline moves its bytes into new memory too.
     std::vector<char> source(copyBytes, 'x');
-    std::vector<char> target(copyBytes);
-    const double copyBase =
-        BestMs([] {}, [&] { std::memmove(target.data(), source.data(), copyBytes); });
-    Report("Copy of the whole sheet", copyMs, "memmove of the copied text's bytes", copyBase);
+    const double copyBase = BestMs([] {},
+                                   [&] {
+                                       const auto target =
+                                           std::make_unique_for_overwrite<char[]>(copyBytes);
+                                       std::memmove(target.get(), source.data(), copyBytes);
+                                       if (target[copyBytes / 2] != 'x') {
+                                           std::abort();
+                                       }
+                                   });
+    Report("Copy of the whole sheet", copyMs, "memmove into new memory, same size", copyBase);
 
     // --- Sort ---------------------------------------------------------------------------------
     std::vector<QString> keys(kRows);

@@ -105,6 +105,32 @@ QString CellText::ToString() const {
     return Visit([](QStringView view) { return view.toString(); });
 }
 
+bool CellText::Contains(char16_t c) const noexcept {
+    const std::uint8_t tag = bytes_[kTag];
+    if (tag != kHeapTag && !(tag & kUtf16Flag)) {
+        return c < 0x100 && std::memchr(bytes_, int(c), tag) != nullptr;
+    }
+    return Visit([c](QStringView view) { return view.contains(QChar(c)); });
+}
+
+qsizetype CellText::WriteTo(QChar* out) const noexcept {
+    const std::uint8_t tag = bytes_[kTag];
+    if (tag == kHeapTag) {
+        const qsizetype n = HeapSize();
+        std::memcpy(static_cast<void*>(out), HeapData(), size_t(n) * sizeof(char16_t));
+        return n;
+    }
+    if (tag & kUtf16Flag) {
+        const qsizetype n = tag & 0x7F;
+        std::memcpy(static_cast<void*>(out), bytes_, size_t(n) * sizeof(char16_t));
+        return n;
+    }
+    for (int i = 0; i < tag; ++i) {
+        out[i] = QChar(char16_t(bytes_[i]));
+    }
+    return tag;
+}
+
 bool CellText::Equals(QStringView text) const {
     if (text.size() != Size()) {
         return false;

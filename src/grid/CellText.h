@@ -27,6 +27,9 @@ public:
     qsizetype Size() const noexcept;
     QString ToString() const;
     bool Equals(QStringView text) const;
+    bool Contains(char16_t c) const noexcept;
+    // Writes the characters to `out` (room for Size() of them) and answers how many it wrote.
+    qsizetype WriteTo(QChar* out) const noexcept;
 
     // Calls f with a view of the text; inline texts are widened into a buffer on the stack,
     // so reading a cell never allocates.

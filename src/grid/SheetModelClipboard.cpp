@@ -150,9 +150,10 @@ ClipboardText SheetModel::Copy(CellRect block) const {
     qsizetype length = 0;
     for (int row = top; row <= bottom; ++row) {
         for (const CellText& cell : cellsOf(row)) {
-            length += cell.Visit([](QStringView text) {
+            length += cell.Contains(u'\r') ? cell.Visit([](QStringView text) {
                 return NeedsQuotes(text) ? QuotedLength(text) : text.size();
-            });
+            })
+                                           : cell.Size();
         }
         length += (right - left) + 2;
     }
@@ -163,10 +164,15 @@ ClipboardText SheetModel::Copy(CellRect block) const {
         for (int col = left; col <= right; ++col) {
             const size_t i = size_t(col - left);
             if (i < cells.size()) {
-                cells[i].Visit([&](QStringView text) {
-                    at = NeedsQuotes(text) ? WriteQuoted(text, at)
-                                           : std::copy(text.begin(), text.end(), at);
-                });
+                const CellText& cell = cells[i];
+                if (cell.Contains(u'\r')) {
+                    cell.Visit([&](QStringView text) {
+                        at = NeedsQuotes(text) ? WriteQuoted(text, at)
+                                               : std::copy(text.begin(), text.end(), at);
+                    });
+                } else {
+                    at += cell.WriteTo(at);
+                }
             }
             if (col < right) {
                 *at++ = u'\t';

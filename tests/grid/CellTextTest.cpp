@@ -44,3 +44,22 @@ TEST(CellText, CopiesAndMovesOwnTheirText) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(CellText, WritesAndSearchesEveryKind) {
+    const QString texts[] = {u"ab\rc"_s, u"Привет\r"_s, u"a long text with a \r inside"_s,
+                             u"none"_s};
+    for (const QString& text : texts) {
+        const CellText cell(text);
+        QString out(text.size(), u'?');
+        EXPECT_EQ(cell.WriteTo(out.data()), text.size());
+        EXPECT_EQ(out, text);
+        EXPECT_EQ(cell.Contains(u'\r'), text.contains(u'\r'));
+        EXPECT_FALSE(cell.Contains(u'\x263a'));
+    }
+}
+
+} // namespace
+} // namespace qv
