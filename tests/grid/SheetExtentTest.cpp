@@ -233,3 +233,70 @@ TEST(SheetExtent, EditorOnTheCellShowsTheNewText) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SheetExtent, ExtentEventsComeBeforeValidationAndChange) {
+    const auto sheet = MakeSheet();
+    ValidationRule required;
+    required.NotNull = true;
+    sheet->SetValidationRule(1, required);
+    EventLog log(*sheet);
+    sheet->SetCells(2, 3, u"a"_s);
+    EXPECT_EQ(log.events,
+              (QStringList{u"LastCol=2"_s, u"LastRow=3"_s, u"ValidationChange"_s, u"Change"_s}));
+}
+
+TEST(SheetExtent, AddRowNumbersStopsAtTheFirstNumberedRowFromTheBottom) {
+    const auto sheet = MakeSheet();
+    sheet->SetCells(0, 5, u"five"_s);
+    sheet->SetCells(0, 3, QString());
+    sheet->SetCells(0, 100, QString());
+    sheet->AddRowNumbers();
+    EXPECT_EQ(sheet->GetCells(0, 100), u"100"_s);
+    EXPECT_EQ(sheet->GetCells(0, 5), u"five"_s);
+    EXPECT_EQ(sheet->GetCells(0, 3), QString())
+        << "above the first numbered row nothing is written";
+}
+
+TEST(SheetExtent, ScanFromAGivenRowOrColumn) {
+    const auto sheet = MakeSheet();
+    FillRows(*sheet, {{u"a"}, {u""}, {u"c", u"", u"e"}});
+    sheet->ScanLastRow(2);
+    EXPECT_EQ(sheet->LastRow(), 1);
+    sheet->ScanLastRow(50);
+    EXPECT_EQ(sheet->LastRow(), 3);
+    sheet->ScanLastCol(2);
+    EXPECT_EQ(sheet->LastCol(), 1);
+    sheet->ScanLastCol();
+    EXPECT_EQ(sheet->LastCol(), 1) << "without an argument it starts from LastCol";
+    sheet->ScanLastCol(10);
+    EXPECT_EQ(sheet->LastCol(), 3);
+}
+
+TEST(SheetExtent, WithoutAutoColColumnsChangeByTheCountAsked) {
+    const auto sheet = MakeSheet();
+    FillRows(*sheet, {{u"a", u"b", u"c"}});
+    sheet->SetAutoCol(false);
+    const int before = sheet->ColCount();
+    sheet->InsertCols(10, 2);
+    EXPECT_EQ(sheet->ColCount(), before + 2);
+    EXPECT_EQ(sheet->LastCol(), 3);
+    sheet->DeleteCols(2, 40);
+    EXPECT_EQ(sheet->ColCount(), before + 2 - 39);
+    EXPECT_EQ(sheet->LastCol(), 1);
+}
+
+TEST(SheetExtent, ShrinkingTheGridReportsTheObjectsItDrops) {
+    const auto sheet = MakeSheet();
+    sheet->SetCells(1, 150, u"far"_s);
+    sheet->SetComment(2, 200, u"below the data"_s);
+    EventLog log(*sheet);
+    sheet->SetCells(1, 150, QString());
+    EXPECT_TRUE(log.events.contains(u"DeleteObject(2,200)"_s));
+    EXPECT_EQ(sheet->RowCount(), 101);
+}
+
+} // namespace
+} // namespace qv

@@ -376,3 +376,54 @@ TEST(BrokenRules, AsksOnlyWhenASheetHasInvalidCellsAndTheRunIsNotAutomatic) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(Validation, MarksAnswerWhetherTheyChangedAndResetsKeepTheRecords) {
+    const auto sheet = MakeSheet();
+    sheet->SetComment(2, 2, u"kept"_s);
+    EXPECT_TRUE(sheet->SetCellInvalid(1, 1, true));
+    EXPECT_FALSE(sheet->SetCellInvalid(1, 1, true));
+    EXPECT_TRUE(sheet->SetCellInvalid(2, 2, true));
+    EXPECT_EQ(sheet->InvalidCells(), 2);
+    sheet->ResetValidationFailures(1, 5, 1, 5);
+    EXPECT_EQ(sheet->InvalidCells(), 0);
+    ASSERT_NE(sheet->GetCellInfo(1, 1), nullptr) << "a reset keeps the record";
+    EXPECT_FALSE(sheet->GetCellInfo(1, 1)->Invalid);
+    EXPECT_FALSE(sheet->SetCellInvalid(1, 1, false));
+    EXPECT_EQ(sheet->GetCellInfo(1, 1), nullptr) << "clearing drops a record without comment";
+    EXPECT_FALSE(sheet->SetCellInvalid(2, 2, false));
+    EXPECT_EQ(sheet->GetComment(2, 2), u"kept"_s);
+    EXPECT_FALSE(sheet->SetCellInvalid(0, 0, true)) << "fixed cells carry no marks";
+}
+
+TEST(Validation, MarksTravelWithSortedRows) {
+    const auto sheet = MakeSheet();
+    FillRows(*sheet, {{u"b", u"x"}, {u"a", u""}});
+    ValidationRule required;
+    required.NotNull = true;
+    sheet->SetValidationRule(2, required);
+    EXPECT_EQ(InvalidRows(*sheet, 2), QList<int>{2});
+    sheet->Sort(1, 2, 1, true);
+    EXPECT_EQ(InvalidRows(*sheet, 2), QList<int>{1});
+    EXPECT_EQ(sheet->InvalidCells(), 1);
+}
+
+TEST(Validation, CommentsSurviveChecksAndDeleteKeepsTheRecord) {
+    const auto sheet = MakeSheet();
+    ValidationRule unique;
+    unique.Unique = true;
+    sheet->SetValidationRule(1, unique);
+    sheet->SetComment(1, 1, u"remember"_s);
+    sheet->SetCells(1, 1, u"x"_s);
+    sheet->SetCells(1, 1, u"y"_s);
+    EXPECT_EQ(sheet->GetComment(1, 1), u"remember"_s);
+    EXPECT_TRUE(sheet->GetCellInfo(1, 1)->OldData.isEmpty()) << "the check consumed the backup";
+    sheet->SetComment(1, 1, QString());
+    EXPECT_NE(sheet->GetCellInfo(1, 1), nullptr);
+    EXPECT_FALSE(sheet->HasComment(1, 1));
+}
+
+} // namespace
+} // namespace qv
