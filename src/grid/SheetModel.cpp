@@ -52,6 +52,11 @@ void SheetModel::Store(int col, int row, QStringView text) {
     }
     auto& cells = EnsureRow(row).Cells;
     if (size_t(col) >= cells.size()) {
+        // Rows usually fill up to the last column: size them for it at once; beyond it the row
+        // grows by doubling.
+        if (size_t(col) >= cells.capacity()) {
+            cells.reserve(std::max({size_t(col) + 1, size_t(lastCol_) + 1, cells.capacity() * 2}));
+        }
         cells.resize(size_t(col) + 1);
     }
     cells[size_t(col)] = CellText(text);

@@ -212,6 +212,7 @@ void SheetModel::InsertCols(int col, int count) {
     }
     for (Row& r : rows_) {
         if (r.Cells.size() > size_t(col)) {
+            r.Cells.reserve(r.Cells.size() + size_t(count));
             r.Cells.insert(r.Cells.begin() + col, size_t(count), CellText());
         }
         if (r.Objects) {

@@ -207,11 +207,15 @@ TEST(Paste, HugeBlocksAreRefusedWithAMessage) {
 
 TEST(Paste, AMillionColumnsFitWhenTheSheetCanHoldThem) {
     const auto sheet = MakeSheet();
-    QString text(999'999, u'\t');
+    QString text;
+    for (int i = 1; i < 1'000'000; ++i) {
+        text += u"x\t"_s;
+    }
     text += u"end"_s;
     EXPECT_FALSE(sheet->Paste(text).Refused);
     EXPECT_EQ(sheet->LastCol(), 1'000'000);
     EXPECT_EQ(sheet->GetCells(1'000'000, 1), u"end"_s);
+    EXPECT_EQ(sheet->GetCells(999'999, 1), u"x"_s);
 }
 
 TEST(Import, CommaLinesKeepCellsRightOfShortLines) {
