@@ -64,5 +64,36 @@ int main() {
                 peakMb < 300 ? "met" : "missed");
     std::printf("resident with the sheet alone     %8.1f MB   (sheet about %.1f MB)\n", sheetMb,
                 sheetMb - startMb);
+
+    // Cell by cell through SetCells, as loaders and scripts fill a sheet.
+    const double beforeCellsMb = StatusMb("VmRSS:");
+    {
+        qv::SheetModel bySetCells;
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col) {
+                bySetCells.SetCells(col, row, QStringLiteral("v%1x%2").arg(row).arg(col));
+            }
+        }
+        std::printf("a second sheet filled by SetCells  %8.1f MB more\n",
+                    StatusMb("VmRSS:") - beforeCellsMb);
+    }
+    malloc_trim(0);
+
+    // A unique rule on a 1,000,000-row column: the index beside the cells.
+    constexpr int kUniqueRows = 1'000'000;
+    QStringList keys;
+    keys.reserve(kUniqueRows);
+    for (int i = 0; i < kUniqueRows; ++i) {
+        keys << QStringLiteral("K%1").arg(i, 8, 10, QChar(u'0'));
+    }
+    qv::SheetModel column;
+    column.ImportDelimitedFile(keys, u"\t", 1, false);
+    keys = QStringList();
+    malloc_trim(0);
+    const double beforeIndexMb = StatusMb("VmRSS:");
+    qv::ValidationRule unique;
+    unique.Unique = true;
+    column.SetValidationRule(1, unique);
+    std::printf("unique index of 1,000,000 values  %8.1f MB\n", StatusMb("VmRSS:") - beforeIndexMb);
     return 0;
 }

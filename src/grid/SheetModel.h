@@ -233,6 +233,25 @@ public:
     void ImportDelimitedFile(const QStringList& lines, QStringView delimiter, int firstRow,
                              bool unescape);
 
+    // Calls f(col, row, info) for every data cell that carries a CellInfo, row by row and left
+    // to right; rows without objects cost nothing.
+    template <class F>
+    void ForEachCellInfo(F&& f) const {
+        for (size_t r = 1; r < rows_.size(); ++r) {
+            if (!rows_[r].Objects) {
+                continue;
+            }
+            for (const ObjectSlot& slot : *rows_[r].Objects) {
+                if (slot.Col < kFixedCols) {
+                    continue;
+                }
+                if (const auto* info = dynamic_cast<const CellInfo*>(slot.Object.get())) {
+                    f(slot.Col, int(r), *info);
+                }
+            }
+        }
+    }
+
     // --- Seams and notifications ---------------------------------------------------------
     void SetBusyIndicator(BusyIndicator* busy) { busy_ = busy; }
     BusyIndicator* GetBusyIndicator() const { return busy_; }

@@ -53,21 +53,24 @@ std::vector<int> RowSet::Rows() const {
 }
 
 const RowSet* UniqueIndex::Find(const QString& value) const {
-    const auto it = values_.find(value);
+    const auto it = values_.find(QStringView(value));
     return it == values_.end() ? nullptr : &it->second;
 }
 
 RowSet* UniqueIndex::Find(const QString& value) {
-    const auto it = values_.find(value);
+    const auto it = values_.find(QStringView(value));
     return it == values_.end() ? nullptr : &it->second;
 }
 
 RowSet& UniqueIndex::Add(const QString& value) {
-    return values_[value];
+    if (const auto it = values_.find(QStringView(value)); it != values_.end()) {
+        return it->second;
+    }
+    return values_.emplace(CellText(value), RowSet()).first->second;
 }
 
 int UniqueIndex::RemoveRow(const QString& value, int row) {
-    const auto it = values_.find(value);
+    const auto it = values_.find(QStringView(value));
     if (it == values_.end()) {
         return -1;
     }
@@ -96,7 +99,7 @@ std::vector<std::pair<QString, std::vector<int>>> UniqueIndex::Entries() const {
     std::vector<std::pair<QString, std::vector<int>>> entries;
     entries.reserve(values_.size());
     for (const auto& [value, rows] : values_) {
-        entries.emplace_back(value, rows.Rows());
+        entries.emplace_back(value.ToString(), rows.Rows());
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/CellText.h"
+
 #include <QHash>
 #include <QString>
 #include <algorithm>
@@ -64,10 +66,23 @@ public:
     std::vector<std::pair<QString, std::vector<int>>> Entries() const;
 
 private:
+    // Values are kept as compact cell texts and looked up by view, without copies.
     struct Hash {
-        size_t operator()(const QString& text) const noexcept { return qHash(text); }
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+        size_t operator()(const CellText& text) const noexcept {
+            return text.Visit([](QStringView view) { return size_t(qHash(view)); });
+        }
     };
-    std::unordered_map<QString, RowSet, Hash> values_;
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(const CellText& a, const CellText& b) const {
+            return b.Visit([&](QStringView view) { return a.Equals(view); });
+        }
+        bool operator()(const CellText& a, QStringView b) const { return a.Equals(b); }
+        bool operator()(QStringView a, const CellText& b) const { return b.Equals(a); }
+    };
+    std::unordered_map<CellText, RowSet, Hash, Equal> values_;
 };
 
 } // namespace qv
