@@ -35,14 +35,11 @@ QJsonObject DumpSheet(const SheetModel& sheet) {
     out[u"cells"_s] = rows;
 
     QJsonArray comments;
-    for (int r = 1; r < sheet.RowCount(); ++r) {
-        for (int c = 1; c < sheet.ColCount(); ++c) {
-            const QString comment = sheet.GetComment(c, r);
-            if (!comment.isEmpty()) {
-                comments.append(QJsonObject{{u"col"_s, c}, {u"row"_s, r}, {u"text"_s, comment}});
-            }
+    sheet.ForEachCellInfo([&](int c, int r, const CellInfo& info) {
+        if (!info.Comment.isEmpty()) {
+            comments.append(QJsonObject{{u"col"_s, c}, {u"row"_s, r}, {u"text"_s, info.Comment}});
         }
-    }
+    });
     out[u"comments"_s] = comments;
 
     QJsonArray rules;

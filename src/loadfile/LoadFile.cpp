@@ -72,12 +72,12 @@ private:
     qsizetype pos_ = 0;
 };
 
-void AppendSheetHeaderLines(const SheetModel& sheet, QStringList& lines) {
+void AppendSheetHeaderLines(const SheetModel& sheet, LineSink& lines) {
     lines << WriteTitlesLine(sheet) << WriteBrowserFieldLine(sheet) << ValidationRulesText(sheet);
 }
 
 void AppendSheetSection(const SheetModel& sheet, const QString& begin, const QString& end,
-                        QStringList& lines) {
+                        LineSink& lines) {
     lines << begin;
     AppendSheetHeaderLines(sheet, lines);
     lines << u"begindata"_s;
@@ -132,10 +132,7 @@ bool ReadSheetSection(LineCursor& cursor, SheetModel& sheet, QStringView begin, 
 
 } // namespace
 
-QStringList WriteLoadFile(const LoadDocument& load) {
-    QStringList lines;
-    lines.reserve(load.main().LastRow() + load.header().LastRow() + load.footer().LastRow() + 128);
-
+void WriteLoadFile(const LoadDocument& load, LineSink& lines) {
     lines << u"begindelays"_s << load.delays.WriteLines(load.locale()) << u"enddelays"_s;
 
     lines << u"beginheader"_s;
@@ -167,7 +164,26 @@ QStringList WriteLoadFile(const LoadDocument& load) {
     if (IsScriptKept(load.script)) {
         lines << u"beginscript"_s << SplitTextLines(load.script) << u"endscript"_s;
     }
-    return lines;
+}
+
+QStringList WriteLoadFile(const LoadDocument& load) {
+    StringListSink sink;
+    sink.lines.reserve(load.main().LastRow() + load.header().LastRow() + load.footer().LastRow() +
+                       128);
+    WriteLoadFile(load, sink);
+    return sink.lines;
+}
+
+QByteArray EncodeLoadFile(const LoadDocument& load, bool enciphered) {
+    const qsizetype expected = qsizetype(load.main().LastRow()) * (load.main().LastCol() * 12 + 2);
+    Utf8Sink sink("\xEF\xBB\xBF", expected + 65536);
+    WriteLoadFile(load, sink);
+    QByteArray bytes = sink.take();
+    if (!enciphered) {
+        return bytes;
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           EncipherUtf8(QByteArrayView(bytes).sliced(3), load.keys().file);
 }
 
 std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& lines) {
@@ -377,9 +393,7 @@ SaveOutcome SaveLoadFile(LoadDocument& load, const QString& path, bool enciphere
     const bool enciphered =
         encipheredChosen || !load.protection.allows(ProtectionRec::UnencryptedFiles);
     const QString name = LoadFileSaveName(path, enciphered);
-    const QStringList lines = WriteLoadFile(load);
-    const QByteArray bytes =
-        enciphered ? EncodeEncipheredFile(lines, load.keys().file) : EncodeTextFileLines(lines);
+    const QByteArray bytes = EncodeLoadFile(load, enciphered);
     if (!WriteFileAtomically(name, bytes)) {
         return {false, name, SaveFailedMessage()};
     }

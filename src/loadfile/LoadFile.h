@@ -16,8 +16,15 @@ struct FileMessage {
     friend bool operator==(const FileMessage&, const FileMessage&) = default;
 };
 
+class LineSink;
+
 // The lines of a load file for the load, in section order.
+void WriteLoadFile(const LoadDocument& load, LineSink& lines);
 QStringList WriteLoadFile(const LoadDocument& load);
+
+// The bytes of the load's file: UTF-8 with a byte-order mark and CR LF after every line, or the
+// enciphered form of the same text.
+QByteArray EncodeLoadFile(const LoadDocument& load, bool enciphered);
 
 // Fills a freshly reset load from the lines of a load file. Nothing on success; otherwise the
 // message to show ("Error reading Quorvane file. Is it the correct format?" when the first line

@@ -72,6 +72,23 @@ QString EncipherText(QStringView text, ScrambleKeys keys) {
     return out;
 }
 
+QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys) {
+    QByteArray out;
+    out.reserve(utf8.size() * 2);
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const unsigned byte = static_cast<unsigned char>(utf8[i]) ^ Mask(keys, i);
+        if (byte < 0x80) {
+            out.append(char(byte));
+        } else {
+            // U+FF80..U+FFFF in UTF-8: EF, then BE or BF, then 80..BF.
+            out.append(char(0xEF));
+            out.append(char(0xBC | (byte >> 6)));
+            out.append(char(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
+}
+
 QString DecipherText(QStringView scrambled, ScrambleKeys keys) {
     std::vector<unsigned char> bytes(static_cast<size_t>(scrambled.size()));
     for (qsizetype i = 0; i < scrambled.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -36,6 +38,10 @@ QString ScrambleText(QStringView text, ScrambleKeys keys);
 // through the scrambler. For a text of characters up to U+007F the result is exactly
 // ScrambleText's.
 QString EncipherText(QStringView text, ScrambleKeys keys);
+
+// EncipherText on a text given as UTF-8, answering the enciphered text as UTF-8: each byte is
+// scrambled and written as the UTF-8 of its (sign-extended) character.
+QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys);
 
 // Undoes EncipherText. Bytes that do not form valid UTF-8 are read as Latin-1, which also
 // brings back the Latin-1 characters of texts scrambled by the plain scheme.

@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "grid/SheetModel.h"
 
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -89,24 +90,110 @@ bool ApplyBrowserFieldLine(SheetModel& sheet, const QString& line) {
     return true;
 }
 
-void WriteDataLines(const SheetModel& sheet, QStringList& lines) {
+void StringListSink::dataRow(const SheetModel& sheet, int row, int lastCol) {
+    QString text;
+    for (int c = 1; c <= lastCol; ++c) {
+        if (c > 1) {
+            text += u'\t';
+        }
+        text += QuoteLeadingQuote(EscapeCellText(sheet.GetCells(c, row)));
+    }
+    lines.append(text);
+}
+
+Utf8Sink::Utf8Sink(QByteArrayView prefix, qsizetype expectedSize) {
+    buffer_.resize(std::max<qsizetype>(expectedSize, 4096) + prefix.size());
+    std::memcpy(buffer_.data(), prefix.data(), size_t(prefix.size()));
+    used_ = prefix.size();
+}
+
+QByteArray Utf8Sink::take() {
+    buffer_.resize(used_);
+    used_ = 0;
+    return std::move(buffer_);
+}
+
+// Room for at least `most` more bytes; the cursor where they go.
+char* Utf8Sink::reserve(qsizetype most) {
+    if (used_ + most > buffer_.size()) {
+        buffer_.resize(std::max(buffer_.size() * 2, used_ + most));
+    }
+    return buffer_.data() + used_;
+}
+
+// Appends `text` as UTF-8, with the cell escapes when `escape` is set.
+void Utf8Sink::append(QStringView text, bool escape) {
+    const qsizetype n = text.size();
+    char* const start = reserve(n * 4); // "%TB%" and 3-byte sequences are the widest forms
+    char* p = start;
+    const char16_t* data = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            if (escape && (c == u'\r' || c == u'\n' || c == u'\t')) {
+                std::memcpy(p, c == u'\r' ? "%CR%" : c == u'\n' ? "%LF%" : "%TB%", 4);
+                p += 4;
+            } else {
+                *p++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate has no UTF-8 form: written as U+FFFD, as Qt's encoder does.
+            const char32_t u = QChar::isSurrogate(c) ? 0xFFFD : c;
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    used_ += p - start;
+}
+
+void Utf8Sink::line(const QString& text) {
+    append(text, false);
+    std::memcpy(reserve(2), "\r\n", 2);
+    used_ += 2;
+}
+
+void Utf8Sink::dataRow(const SheetModel& sheet, int row, int lastCol) {
+    for (int c = 1; c <= lastCol; ++c) {
+        if (c > 1) {
+            *reserve(1) = '\t';
+            ++used_;
+        }
+        sheet.VisitCell(c, row, [&](QStringView text) {
+            const bool quoted = text.startsWith(u'"');
+            if (quoted) {
+                *reserve(1) = '"';
+                ++used_;
+            }
+            append(text, true);
+            if (quoted) {
+                *reserve(1) = '"';
+                ++used_;
+            }
+        });
+    }
+    std::memcpy(reserve(2), "\r\n", 2);
+    used_ += 2;
+}
+
+void WriteDataLines(const SheetModel& sheet, LineSink& lines) {
     const int lastRow = sheet.LastRow();
     const int lastCol = sheet.LastCol();
-    lines.reserve(lines.size() + lastRow);
-    QString line;
     for (int r = 1; r <= lastRow; ++r) {
-        line.clear();
-        for (int c = 1; c <= lastCol; ++c) {
-            if (c > 1) {
-                line += u'\t';
-            }
-            line += QuoteLeadingQuote(EscapeCellText(sheet.GetCells(c, r)));
-        }
-        lines << line;
+        lines.dataRow(sheet, r, lastCol);
     }
 }
 
-void WriteFormatLines(const SheetModel& sheet, QStringList& lines) {
+void WriteFormatLines(const SheetModel& sheet, LineSink& lines) {
     for (int c = 1; c <= sheet.LastCol(); ++c) {
         const int width = sheet.ColWidths(c);
         if (width != kDefaultColWidth) {
@@ -115,16 +202,13 @@ void WriteFormatLines(const SheetModel& sheet, QStringList& lines) {
     }
     // Comments of every cell, also of empty cells outside the data extent, so that none is lost.
     QStringList comments;
-    for (int r = 1; r < sheet.RowCount(); ++r) {
-        for (int c = 1; c < sheet.ColCount(); ++c) {
-            const QString comment = sheet.GetComment(c, r);
-            if (!comment.isEmpty()) {
-                comments << u"Comment%1,%2="_s.arg(c).arg(r) + EscapeLineBreaks(comment);
-            }
+    sheet.ForEachCellInfo([&](int c, int r, const CellInfo& info) {
+        if (!info.Comment.isEmpty()) {
+            comments << u"Comment%1,%2="_s.arg(c).arg(r) + EscapeLineBreaks(info.Comment);
         }
-    }
+    });
     for (auto it = comments.crbegin(); it != comments.crend(); ++it) {
-        lines << *it;
+        lines.line(*it);
     }
     for (int r = 1; r <= sheet.LastRow(); ++r) {
         const int height = sheet.RowHeights(r);

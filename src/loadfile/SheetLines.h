@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -7,9 +9,51 @@ namespace qv {
 
 class SheetModel;
 
-// The lines a load file keeps for one sheet. Titles, browser fields and validation rules cover
-// the grid's columns 1 to its column count - 1; data, widths and heights cover the data extent,
-// comments the whole grid. A field that begins with a double quote is written inside quotes.
+// Where the writer puts the lines of a load file: a list of lines, or the bytes of the file
+// straight away (the data rows of a big sheet then never become strings of their own).
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void line(const QString& text) = 0;
+    // Row `row` of `sheet`: cells 1 to `lastCol` escaped and joined by tabs.
+    virtual void dataRow(const SheetModel& sheet, int row, int lastCol) = 0;
+
+    LineSink& operator<<(const QString& text) {
+        line(text);
+        return *this;
+    }
+    LineSink& operator<<(const QStringList& texts) {
+        for (const QString& text : texts) {
+            line(text);
+        }
+        return *this;
+    }
+};
+
+class StringListSink final : public LineSink {
+public:
+    void line(const QString& text) override { lines.append(text); }
+    void dataRow(const SheetModel& sheet, int row, int lastCol) override;
+    QStringList lines;
+};
+
+// UTF-8, every line followed by CR LF. Writes through a raw cursor into a buffer that grows
+// by doubling, since the data rows of a big sheet are millions of cells.
+class Utf8Sink final : public LineSink {
+public:
+    explicit Utf8Sink(QByteArrayView prefix = {}, qsizetype expectedSize = 0);
+    void line(const QString& text) override;
+    void dataRow(const SheetModel& sheet, int row, int lastCol) override;
+    // The bytes written so far; the sink is spent afterwards.
+    QByteArray take();
+
+private:
+    char* reserve(qsizetype most);
+    void append(QStringView text, bool escape);
+
+    QByteArray buffer_;
+    qsizetype used_ = 0;
+};
 
 // Titles of columns 1.., joined by tabs.
 QString WriteTitlesLine(const SheetModel& sheet);
@@ -26,12 +70,12 @@ bool ApplyBrowserFieldLine(SheetModel& sheet, const QString& line);
 // (The validation rules line is grid/ValidationRulesText.h.)
 
 // Rows 1 to LastRow, cells 1 to LastCol escaped and joined by tabs.
-void WriteDataLines(const SheetModel& sheet, QStringList& lines);
+void WriteDataLines(const SheetModel& sheet, LineSink& lines);
 
 // "ColumnWidth<c>=<w>" for columns whose width is not the default, "Comment<c>,<r>=<text>" for
 // commented cells (collected row by row and written in reverse), "RowHeight<r>=<h>" for rows
 // whose height is not the default.
-void WriteFormatLines(const SheetModel& sheet, QStringList& lines);
+void WriteFormatLines(const SheetModel& sheet, LineSink& lines);
 // Applies one such line; other lines are ignored. False when a column or row number or a size
 // is not a number.
 bool ApplyFormatLine(SheetModel& sheet, const QString& line);

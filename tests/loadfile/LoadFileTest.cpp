@@ -148,6 +148,14 @@ TEST(LoadFile, EverySectionRoundTripsByteForByte) {
     EXPECT_FALSE(read.modified);
 }
 
+TEST(LoadFile, FileBytesAreTheLinesEncoded) {
+    LoadDocument load(Defaults());
+    FillEverything(load);
+    const QStringList lines = WriteLoadFile(load);
+    EXPECT_EQ(EncodeLoadFile(load, false), EncodeTextFileLines(lines));
+    EXPECT_EQ(EncodeLoadFile(load, true), EncodeEncipheredFile(lines, load.keys().file));
+}
+
 TEST(LoadFile, LinesCarryEscapesNotesCommentsAndWidths) {
     LoadDocument load(Defaults());
     FillEverything(load);

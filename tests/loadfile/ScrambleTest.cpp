@@ -53,6 +53,12 @@ TEST(EncipherText, EveryCharacterComesBack) {
     }
 }
 
+TEST(EncipherUtf8, GivesTheUtf8OfTheEncipheredText) {
+    for (const QString& text : {u"plain ascii"_s, u"Grüße 日本 😀 \r\n"_s, QString()}) {
+        EXPECT_EQ(EncipherUtf8(text.toUtf8(), kKeys), EncipherText(text, kKeys).toUtf8());
+    }
+}
+
 TEST(DecipherText, ReadsThePlainSchemesLatin1Characters) {
     // A text scrambled by the plain scheme keeps the low byte of each character, which is the
     // character itself for Latin-1; reading it back gives the character again.
