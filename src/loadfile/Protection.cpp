@@ -7,6 +7,57 @@
 
 namespace qv {
 
+ProtectionDecisions DecideProtection(const ProtectionRec& p, bool formsPlayback, bool enableMacro,
+                                     bool browserControl, bool headerHasData) {
+    const bool macroMode = !formsPlayback;
+    const bool macroLoads = macroMode && enableMacro;
+    ProtectionDecisions d;
+    d.windowList = p.allows(ProtectionRec::WindowList) && macroLoads;
+    d.commandGroupList = p.allows(ProtectionRec::CommandGroupList) && macroLoads;
+    d.scriptTab = p.allows(ProtectionRec::ScriptCode);
+    d.commands = p.allows(ProtectionRec::Commands) && macroLoads;
+    d.options = p.allows(ProtectionRec::Options);
+    d.columnSetup = p.allows(ProtectionRec::ColumnSetup);
+    d.browserControlMenu = d.columnSetup && macroLoads && browserControl;
+    d.delays = p.allows(ProtectionRec::MacroDelays) && macroLoads;
+    d.notesEditable = p.allows(ProtectionRec::Notes);
+    d.convertMenus = p.allows(ProtectionRec::CellConversion) && macroLoads;
+    d.setupDatabases = p.allows(ProtectionRec::SetupDatabases);
+    d.macroRecorder = p.allows(ProtectionRec::MacroRecorder) && macroLoads;
+    if (formsPlayback) {
+        d.saveFilter = QStringLiteral("Forms Playback Files (*.frp)|*.frp");
+    } else if (p.allows(ProtectionRec::UnencryptedFiles)) {
+        d.saveFilter =
+            QStringLiteral("Quorvane File (*.qvn)|*.QVN|Encrypted Quorvane File (*.qvnx)|*.QVNX");
+    } else {
+        d.saveFilter = QStringLiteral("Encrypted Quorvane File (*.qvnx)|*.QVNX");
+    }
+
+    // Within each sheet's block: insert, delete and dynamic columns, insert, delete and dynamic
+    // rows, comments, sort, import data, Excel import, then hiding and showing.
+    const auto sheet = [&](int first, int macroOnlyEdits) {
+        ProtectionDecisions::Sheet s;
+        bool* edits[] = {&s.insertColumns, &s.deleteColumns, &s.autoCol,
+                         &s.insertRows,    &s.deleteRows,    &s.autoRow};
+        for (int i = 0; i < 6; ++i) {
+            *edits[i] = p.allows(first + i) && (i >= macroOnlyEdits || macroMode);
+        }
+        s.comments = p.allows(first + 6);
+        s.sort = p.allows(first + 7);
+        s.importData = p.allows(first + 8);
+        s.excelImport = p.allows(first + 9);
+        return s;
+    };
+    d.header = sheet(ProtectionRec::kHeaderSheetFirst, 6);
+    d.header.showHide =
+        p.allows(ProtectionRec::kHeaderSheetFirst + 10) && (macroMode || headerHasData);
+    d.main = sheet(ProtectionRec::kMainSheetFirst, 3);
+    d.main.showHide = false; // the main sheet is always shown
+    d.footer = sheet(ProtectionRec::kFooterSheetFirst, 0);
+    d.footer.showHide = p.allows(ProtectionRec::kFooterSheetFirst + 10) && macroMode;
+    return d;
+}
+
 QString WriteProtection(const ProtectionRec& protection) {
     QString text = protection.password;
     text.reserve(text.size() + 2 * ProtectionRec::kFlagCount);

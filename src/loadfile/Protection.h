@@ -50,6 +50,49 @@ struct ProtectionRec {
     friend bool operator==(const ProtectionRec&, const ProtectionRec&) = default;
 };
 
+// What the protection allows in the main window, worked out once so the window only applies it.
+struct ProtectionDecisions {
+    // Per sheet: the structural edits, comments, sorting, imports and hiding.
+    struct Sheet {
+        bool insertColumns = true;
+        bool deleteColumns = true;
+        bool autoCol = true;
+        bool insertRows = true;
+        bool deleteRows = true;
+        bool autoRow = true;
+        bool comments = true;
+        bool sort = true;
+        bool importData = true;
+        bool excelImport = true;
+        bool showHide = true;
+        friend bool operator==(const Sheet&, const Sheet&) = default;
+    };
+
+    bool windowList = true;         // the target window box
+    bool commandGroupList = true;   // the command group box
+    bool scriptTab = true;          // the Script tab is shown
+    bool commands = true;           // Edit > Commands, the Commands button
+    bool options = true;            // Tools > Options, the Options button
+    bool browserControlMenu = true; // Tools > Browser Control
+    bool columnSetup = true;        // column titles and setup, validation, title double-click
+    bool delays = true;             // Tools > Delays & Timeouts, the Delays button
+    bool notesEditable = true;      // the notes box (read-only otherwise)
+    bool convertMenus = true;       // the Convert to... menus
+    bool setupDatabases = true;     // Tools > Setup Databases
+    bool macroRecorder = true;      // Tools > Macro Recorder, the recorder button
+    QString saveFilter;             // the save dialog's filter
+    Sheet header;
+    Sheet main;
+    Sheet footer;
+    friend bool operator==(const ProtectionDecisions&, const ProtectionDecisions&) = default;
+};
+
+// Works out what `protection` allows for a load in forms playback or macro mode. Several
+// controls also need macro loads (macro mode with "Enable Macro Loads" on); Browser Control also
+// needs the browser option; some sheet edits exist in macro mode only.
+ProtectionDecisions DecideProtection(const ProtectionRec& protection, bool formsPlayback,
+                                     bool enableMacro, bool browserControl, bool headerHasData);
+
 // The plain text of the "Protection=" value: the password, then ":1" or ":0" per flag.
 QString WriteProtection(const ProtectionRec& protection);
 

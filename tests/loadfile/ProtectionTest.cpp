@@ -83,5 +83,45 @@ TEST(Protection, StoredValueHoldsNoZeroCharacterAndNoAccidentalToken) {
     EXPECT_TRUE(plainValue.startsWith(u"x%25%cr%y%25%25%z%25%00%"_s));
 }
 
+TEST(DecideProtection, FlagsAndConditionsDecideEachControl) {
+    ProtectionRec p;
+    const ProtectionDecisions open = DecideProtection(p, false, true, true, false);
+    EXPECT_TRUE(open.windowList && open.commands && open.delays && open.browserControlMenu);
+    EXPECT_EQ(open.saveFilter,
+              u"Quorvane File (*.qvn)|*.QVN|Encrypted Quorvane File (*.qvnx)|*.QVNX"_s);
+    EXPECT_TRUE(open.main.autoRow && open.header.showHide && open.footer.showHide);
+
+    // Macro loads off: the macro-only controls go, options and notes stay.
+    const ProtectionDecisions noMacro = DecideProtection(p, false, false, true, false);
+    EXPECT_FALSE(noMacro.windowList || noMacro.commandGroupList || noMacro.commands ||
+                 noMacro.delays || noMacro.convertMenus || noMacro.macroRecorder ||
+                 noMacro.browserControlMenu);
+    EXPECT_TRUE(noMacro.options && noMacro.notesEditable && noMacro.columnSetup);
+
+    p.setAllowed(ProtectionRec::Options, false);
+    p.setAllowed(ProtectionRec::UnencryptedFiles, false);
+    p.setAllowed(ProtectionRec::kMainSheetFirst + 5, false);   // main sheet: dynamic rows
+    p.setAllowed(ProtectionRec::kFooterSheetFirst + 7, false); // footer sheet: sort
+    const ProtectionDecisions locked = DecideProtection(p, false, true, false, false);
+    EXPECT_FALSE(locked.options);
+    EXPECT_FALSE(locked.browserControlMenu); // no browser control option
+    EXPECT_EQ(locked.saveFilter, u"Encrypted Quorvane File (*.qvnx)|*.QVNX"_s);
+    EXPECT_FALSE(locked.main.autoRow);
+    EXPECT_TRUE(locked.main.autoCol);
+    EXPECT_FALSE(locked.footer.sort);
+    EXPECT_TRUE(locked.header.sort);
+
+    // Forms playback: the macro-only sheet edits and the footer's hiding are off; the header
+    // can still be shown when it holds data.
+    const ProtectionDecisions forms = DecideProtection(ProtectionRec(), true, true, false, true);
+    EXPECT_EQ(forms.saveFilter, u"Forms Playback Files (*.frp)|*.frp"_s);
+    EXPECT_FALSE(forms.header.insertRows || forms.header.autoCol || forms.main.insertColumns ||
+                 forms.main.autoCol);
+    EXPECT_TRUE(forms.main.insertRows && forms.main.autoRow && forms.header.comments);
+    EXPECT_TRUE(forms.header.showHide);
+    EXPECT_FALSE(forms.footer.showHide);
+    EXPECT_FALSE(DecideProtection(ProtectionRec(), true, true, false, false).header.showHide);
+}
+
 } // namespace
 } // namespace qv
