@@ -306,7 +306,6 @@ std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& l
             load.commands = CommandTable::fromLines(
                 lines.mid(commands->begin, commands->end - commands->begin));
             load.commandGroup = load.commands.groupNames().contains(group) ? group : QString();
-            load.delays.SyncCommandDelays(load.commands.commandNames());
 
             if (!cursor.atEnd()) {
                 if (!ReadSheetSection(cursor, load.header(), u"beginhdrgrid", u"endhdrgrid") ||
@@ -327,6 +326,8 @@ std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& l
         }
     }
 
+    // One delay row per command of the load, whether the file brought its own commands or not.
+    load.delays.SyncCommandDelays(load.commands.commandNames());
     if (dataLines > 0) {
         main.ImportDelimitedFile(lines.mid(data->begin, dataLines), u"\t", 1, true);
     }

@@ -206,6 +206,21 @@ TEST(LoadFile, FileEndingAfterTheDataOpensWithDefaults) {
     EXPECT_EQ(load.commands, Defaults().commands);
 }
 
+TEST(LoadFile, DelayRowsFollowTheCommandsAlsoWithoutACommandsSection) {
+    // A file that ends before its commands keeps the default commands; delay rows of other
+    // names go, so that the load reads back the same after it is written.
+    LoadDocument load(Defaults());
+    ASSERT_FALSE(ReadLoadFile(load, {u"begindelays"_s, u"*SAVE=2"_s, u"KjyHold=50"_s,
+                                     u"enddelays"_s, u"beginheader"_s, u"endheader"_s,
+                                     u"beginother"_s, u"endother"_s, u"begindata"_s, u"enddata"_s})
+                     .has_value());
+    EXPECT_EQ(load.delays.commandDelays,
+              (std::vector<Delays::CommandDelay>{{u"*SAVE"_s, u"2"_s}, {u"*NEXT"_s, u"0"_s}}));
+    LoadDocument again(Defaults());
+    ASSERT_FALSE(ReadLoadFile(again, WriteLoadFile(load)).has_value());
+    EXPECT_EQ(WriteLoadFile(again), WriteLoadFile(load));
+}
+
 // Files that must fail to open, leaving a new, empty macro load.
 TEST(LoadFile, DamagedFilesGiveTheMessageAndAnEmptyLoad) {
     LoadDocument good(Defaults());
