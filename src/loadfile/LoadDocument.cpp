@@ -39,6 +39,7 @@ void LoadDocument::NewLoad(LoadMode newMode) {
     const QStringList groups = commands.groupNames();
     commandGroup = groups.isEmpty() ? QString() : groups.first();
 
+    forms = FormsState();
     mode = newMode;
     if (mode == LoadMode::FormsPlayback) {
         header().SetBlankCols(0);

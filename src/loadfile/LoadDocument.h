@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Options.h"
+#include "forms/FormsState.h"
 #include "grid/SheetModel.h"
 #include "loadfile/LoadFileFormat.h"
 #include "loadfile/Protection.h"
@@ -62,6 +63,8 @@ public:
     QString commandGroup;
     QString script;
     LoadMode mode = LoadMode::Macro;
+    // The recording pieces of a forms playback load; empty in macro mode.
+    FormsState forms;
     QString currentFile;
     bool enciphered = false;
     bool modified = false;

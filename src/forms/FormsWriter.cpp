@@ -1,0 +1,443 @@
+#include "forms/FormsWriter.h"
+
+#include "app/Options.h"
+#include "core/CellEscapes.h"
+#include "core/CodePage.h"
+#include "core/TextFile.h"
+#include "core/TextHelpers.h"
+#include "forms/FormsReader.h"
+#include "forms/RecordedText.h"
+#include "grid/ValidationRulesText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+FileMessage CharacterSetWarning() {
+    return {u"Your character set does not fully support this load and some characters will not "
+            u"display correctly in Oracle. Check the character set is correct on the Quorvane "
+            u"Options window and that your Oracle system supports this data."_s,
+            u"Quorvane Warning"_s};
+}
+
+namespace {
+
+// A line's words as they are written: a word that holds a blank or begins with a quote is
+// quoted again (its escapes were kept).
+QStringList Tokens(const QString& line) {
+    QStringList words = SplitRecordedWords(line);
+    for (QString& w : words) {
+        if (w.contains(u' ') || w.startsWith(u'"')) {
+            w = u'"' + w + u'"';
+        }
+    }
+    return words;
+}
+
+QString AsValue(const QString& text) {
+    return u'"' + EscapeRecordedText(text) + u'"';
+}
+
+std::optional<int> WholeNumber(QStringView text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The word of a token, its quotes removed.
+QString Unquoted(const QString& token) {
+    if (token.size() >= 2 && token.startsWith(u'"') && token.endsWith(u'"')) {
+        return token.mid(1, token.size() - 2);
+    }
+    return token;
+}
+
+// A list-of-values line from word `first` on, filled from the cell.
+void FillChoices(QStringList& tokens, qsizetype first, SheetModel& sheet, int col, int row,
+                 SubstitutedLine& out) {
+    const qsizetype recorded = tokens.size() - first;
+    const QString cell = sheet.GetCells(col, row);
+    tokens.resize(first);
+    if (recorded < 2) {
+        tokens << AsValue(cell);
+        return;
+    }
+    QStringList words = SplitRecordedWords(cell, false);
+    if (words.size() < recorded) {
+        while (words.size() < recorded) {
+            words << QString();
+        }
+        QStringList quoted;
+        for (const QString& w : words) {
+            quoted << ((w.startsWith(u'"') || w.endsWith(u'"')) ? w : u'"' + w + u'"');
+        }
+        sheet.SetCells(col, row, quoted.join(u' '));
+        out.listTooShort = true;
+    }
+    for (const QString& w : words) {
+        tokens << AsValue(w);
+    }
+}
+
+} // namespace
+
+SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, int row, int col,
+                                       SheetModel& sheet, bool mainSheet, const FormsState& state) {
+    SubstitutedLine out{line};
+    const bool value = line.startsWith(u"VALUE");
+    const bool lov = line.startsWith(u"LOV");
+    const bool userLov = line.startsWith(u"USER_EXIT LOV");
+    const bool flex = line.startsWith(u"USER_EXIT FLEX UPDATE");
+    const bool tableRow = line.startsWith(u"USER_EXIT TABLE ROW");
+    const bool click = line.startsWith(u"CLICK");
+    if (!value && !lov && !userLov && !flex && !tableRow && !click) {
+        return out;
+    }
+    QStringList tokens = Tokens(line);
+    const auto rewriteRecord = [&] {
+        // The header sheet keeps the recorded numbers, and so do fixed blocks.
+        if (!mainSheet || tokens.size() < 5 || state.FixedBlocks.contains(Unquoted(tokens[2]))) {
+            return true;
+        }
+        const auto recorded = WholeNumber(tokens[4]);
+        if (!recorded) {
+            return false;
+        }
+        tokens[4] = QString::number(withinRecord ? row + *recorded - 1 : row);
+        return true;
+    };
+
+    if (value) {
+        if (tokens.size() < 6 || !rewriteRecord()) {
+            out.malformed = true;
+            return out;
+        }
+        tokens[5] = AsValue(sheet.GetCells(col, row));
+        tokens.resize(6);
+        out.valuesUsed = 1;
+    } else if (lov) {
+        FillChoices(tokens, 1, sheet, col, row, out);
+        out.valuesUsed = 1;
+    } else if (userLov) {
+        if (tokens.size() < 3) {
+            return out;
+        }
+        FillChoices(tokens, 3, sheet, col, row, out);
+        out.valuesUsed = 1;
+    } else if (flex) {
+        if (tokens.size() < 6) {
+            out.malformed = true;
+            return out;
+        }
+        tokens[5] = AsValue(sheet.GetCells(col, row));
+        out.valuesUsed = 1;
+    } else if (tableRow) {
+        const qsizetype pairs = (tokens.size() - 4) / 2;
+        for (qsizetype j = 1; j <= pairs; ++j) {
+            tokens[2 * j + 2] = AsValue(sheet.GetCells(col + int(j) - 1, row));
+        }
+        out.valuesUsed = int(std::max<qsizetype>(0, pairs));
+    } else if (tokens.size() == 5) {
+        if (!rewriteRecord()) {
+            out.malformed = true;
+            return out;
+        }
+        const QString key = tokens[3] + u'.' + tokens[2] + u'.' + tokens[1];
+        if (state.ClickFields.contains(key)) {
+            tokens[0] = sheet.IsCellEmpty(col, row) ? u"##CLICK"_s : u"CLICK"_s;
+            out.valuesUsed = 1;
+        }
+    } else if (tokens.size() == 6 && tokens[2] != u"TOOLBAR" && tokens[2] != u"CTRL" &&
+               tokens[2] != u"CALENDAR" && tokens[1] != u"FNDSCSGN") {
+        if (!rewriteRecord()) {
+            out.malformed = true;
+            return out;
+        }
+        if (tokens[5] != u"MOUSE") {
+            tokens[5] = AsValue(sheet.GetCells(col, row));
+            out.valuesUsed = 1;
+        }
+    } else {
+        return out;
+    }
+    out.line = tokens.join(u' ');
+    return out;
+}
+
+QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel& sheet) {
+    QStringList out;
+    const int firstCol = lastCol - n + 1;
+    QStringList comments;
+    bool anyComment = false;
+    for (int col = firstCol; col <= lastCol; ++col) {
+        const QString comment = sheet.GetComment(col, row);
+        anyComment = anyComment || !comment.isEmpty();
+        comments << (comment.isEmpty() ? u"*"_s : EscapeLineBreaks(comment));
+    }
+    if (anyComment) {
+        out << u"##COMMENTS="_s + comments.join(u'\t');
+    }
+    if (row == 1) {
+        QStringList widths;
+        QStringList titles;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            widths << QString::number(sheet.ColWidths(col));
+            titles << sheet.GetCells(col, 0);
+        }
+        out << u"##WIDTHS="_s + widths.join(u'\t');
+        const QString joined = titles.join(u'\t');
+        if (!joined.isEmpty()) {
+            out << u"##TITLES="_s + joined;
+        }
+    }
+    if (lastCol == 1 && sheet.RowHeights(row) != kDefaultRowHeight) {
+        out << u"##HEIGHT="_s + QString::number(sheet.RowHeights(row));
+    }
+    return out;
+}
+
+namespace {
+
+bool IsNumberedWindow(const QStringList& tokens) {
+    return tokens.size() > 4 && tokens[0] == u"WINDOW" && tokens[3] != u"RESIZE";
+}
+
+QStringList NumbersAsText(const QList<int>& numbers) {
+    QStringList out;
+    for (const int n : numbers) {
+        out << QString::number(n);
+    }
+    return out;
+}
+
+} // namespace
+
+PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
+                                const PlaybackWriteContext& context) {
+    PlaybackText result;
+    if (!context.automaticRun &&
+        (load.header().InvalidCells() > 0 || load.main().InvalidCells() > 0 ||
+         load.footer().InvalidCells() > 0) &&
+        !prompts.Confirm({u"Some data validation rules are broken. Do you wish to continue?"_s,
+                          u"Quorvane Warning"_s})) {
+        result.cancelled = true;
+        return result;
+    }
+    FormsState& state = load.forms;
+    QStringList& out = result.lines;
+    out = state.HeaderLines;
+    // The directives go after the first two lines; a recording whose second line was a
+    // directive gets an empty comment in its place, so that the file reads back the same.
+    while (out.size() < 2) {
+        out << u"# "_s;
+    }
+
+    QStringList windowChanges;
+    for (const WindowChangeRec& change : state.WindowChanges) {
+        windowChanges << QString::number(change.line) + u'=' + QString::number(change.step);
+    }
+    const QStringList directives{
+        u"# Edited using Quorvane "_s + context.versionText + u", "_s +
+            context.locale.toString(context.now.date(), QLocale::ShortFormat) + u' ' +
+            context.locale.toString(context.now.time(), QLocale::LongFormat),
+        u"##BLOCKS "_s + state.FixedBlocks.join(u' '),
+        u"##DESC="_s + EscapeLineBreaks(load.notes),
+        u"##FIRSTVALUE="_s + QString::number(state.FirstValue),
+        u"##LASTVALUE="_s + QString::number(state.LastValue),
+        u"##CLICKFIELDS="_s + state.ClickFields.join(u' '),
+        u"##FONTNAME="_s + load.options.fontName,
+        u"##FONTSIZE="_s + load.options.fontSize,
+        u"##WINCHNG "_s + windowChanges.join(u' '),
+        u"##WINDEC "_s + NumbersAsText(state.WindowDecreases).join(u' '),
+        u"##HDRVLDT="_s + ValidationRulesText(load.header()),
+        u"##MAINVLDT="_s + ValidationRulesText(load.main()),
+        u"##DATEPICKER="_s + (load.options.datePicker ? u"1"_s : u"0"_s),
+    };
+    for (qsizetype i = 0; i < directives.size(); ++i) {
+        out.insert(2 + i, directives[i]);
+    }
+
+    // The header lines with the header sheet's values.
+    int maxWindow = 0;
+    int h = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString& line = out[i];
+        if (line.startsWith(u"WINDOW")) {
+            const QStringList tokens = Tokens(line);
+            if (IsNumberedWindow(tokens)) {
+                maxWindow = std::max(maxWindow, WholeNumber(tokens[4]).value_or(0));
+            }
+        }
+        if ((line.startsWith(u"VALUE") || line.startsWith(u"USER_EXIT"))) {
+            QStringList tokens = Tokens(line);
+            if (tokens.size() > 3) {
+                bool changed = true;
+                if (tokens[3] == u"USERNAME" && tokens.size() > 5) {
+                    tokens[5] = u'"' + load.options.userName.toUpper() + u'"';
+                } else if (tokens[3] == u"PASSWORD" && tokens.size() > 5) {
+                    tokens[5] = u'"' + load.options.password.toUpper() + u'"';
+                } else if (tokens[2] == u"Responsibilities") {
+                    tokens[3] = u'"' + load.options.responsibility + u'"';
+                } else {
+                    changed = false;
+                }
+                if (changed) {
+                    line = tokens.join(u' ');
+                }
+            }
+        }
+        if (line.contains(u"FNDSCSGN") || line.contains(u"USER_EXIT LOV Responsibilities")) {
+            continue;
+        }
+        const SubstitutedLine sub =
+            SubstituteRecordedLine(line, true, 1, h + 1, load.header(), false, state);
+        if (sub.malformed) {
+            result.malformed = true;
+            return result;
+        }
+        result.listTooShort = result.listTooShort || sub.listTooShort;
+        if (sub.valuesUsed > 0) {
+            line = sub.line;
+            h += sub.valuesUsed;
+            QStringList after = WriteColumnDirectives(sub.valuesUsed, 1, h, load.header());
+            for (const QString& directive : after) {
+                out.insert(i + 1, directive); // each before the previous: height first
+            }
+            i += after.size();
+        }
+    }
+
+    // The record template once per row.
+    const SheetModel& mainSheet = load.main();
+    const int rows = std::max(1, mainSheet.LastRow());
+    int running = 0; // the window number reached at the end of the first row
+    for (int r = 1; r <= rows; ++r) {
+        QStringList record = state.RecordLines;
+        if (r == rows) {
+            record = record.mid(0, state.RecordValueEnd + 1);
+            record << state.ClosingCommands;
+        }
+        QHash<QString, int> windows;
+        int p = 0;
+        for (qsizetype t = 0; t < record.size(); ++t) {
+            const QString& line = record[t];
+            if (r == 1 && line.startsWith(u"WINDOW")) {
+                const QStringList tokens = Tokens(line);
+                if (IsNumberedWindow(tokens)) {
+                    maxWindow = std::max(maxWindow, WholeNumber(tokens[4]).value_or(0));
+                }
+            }
+            const bool within = !(r == rows && t > state.RecordValueEnd);
+            SubstitutedLine sub =
+                SubstituteRecordedLine(line, within, r, p + 1, load.main(), true, state);
+            if (sub.malformed) {
+                result.malformed = true;
+                return result;
+            }
+            result.listTooShort = result.listTooShort || sub.listTooShort;
+            if (r > 1 && sub.line.startsWith(u"WINDOW")) {
+                QStringList tokens = Tokens(sub.line);
+                if (tokens.size() >= 2) {
+                    const QString form = tokens[1];
+                    const qsizetype numberAt = tokens.value(3) == u"RESIZE" ? 6 : 4;
+                    const auto change =
+                        std::find_if(state.WindowChanges.cbegin(), state.WindowChanges.cend(),
+                                     [&](const WindowChangeRec& c) { return c.line == t; });
+                    if (change != state.WindowChanges.cend()) {
+                        running += change->step;
+                        if (numberAt < tokens.size()) {
+                            tokens[numberAt] = QString::number(running);
+                        }
+                        windows[form] = running;
+                    } else {
+                        if (state.WindowDecreases.contains(int(t))) {
+                            windows.remove(form);
+                        }
+                        if (windows.contains(form) && numberAt < tokens.size()) {
+                            tokens[numberAt] = QString::number(windows[form]);
+                        }
+                    }
+                    sub.line = tokens.join(u' ');
+                }
+            }
+            out << sub.line;
+            if (sub.valuesUsed > 0) {
+                p += sub.valuesUsed;
+                out << WriteColumnDirectives(sub.valuesUsed, r, p, mainSheet);
+            }
+        }
+        if (r == 1) {
+            running = maxWindow;
+        }
+    }
+    if (rows == 1) {
+        for (qsizetype t = state.RecordValueEnd + 1; t < state.RecordLines.size(); ++t) {
+            out << u"##NewRecord:"_s + state.RecordLines[t];
+        }
+    }
+
+    for (QString& line : state.ExitLines) {
+        if (load.options.exitApps && line.startsWith(u"##")) {
+            line.remove(0, 2);
+        } else if (!load.options.exitApps && !line.startsWith(u"##")) {
+            line.prepend(u"##"_s);
+        }
+    }
+    out << state.ExitLines;
+
+    if (IsScriptKept(load.script)) {
+        for (const QString& line : SplitTextLines(load.script)) {
+            out << u"##SCRIPT="_s + line;
+        }
+    }
+    if (result.listTooShort) {
+        prompts.Show({u"One or more list of values did not contain enough values.\nMissing values "
+                      u"were replaced with blank strings but the load may not work."_s,
+                      u"Quorvane Warning"_s});
+    }
+    return result;
+}
+
+QString FormsFileSaveName(const QString& path) {
+    return UpperText(path).endsWith(u".FRP") ? path : path + u".frp"_s;
+}
+
+SaveOutcome SaveFormsFile(LoadDocument& load, const QString& path, FormsPrompts& prompts,
+                          const PlaybackWriteContext& context) {
+    const QString name = FormsFileSaveName(path);
+    const PlaybackText text = WriteFormsPlayback(load, prompts, context);
+    if (text.cancelled) {
+        return {false, name, std::nullopt};
+    }
+    if (text.malformed) {
+        return {false, name, SaveFailedMessage()};
+    }
+    QString joined;
+    for (const QString& line : text.lines) {
+        joined += line;
+        joined += u"\r\n";
+    }
+    const int codePage = PlaybackEncoding(load.options.charSet);
+    const QByteArray bytes =
+        codePage == CodePage::Utf8 ? joined.toUtf8() : EncodeCodePage(joined, codePage);
+    if (!WriteFileAtomically(name, bytes)) {
+        return {false, name, SaveFailedMessage()};
+    }
+    if (codePage != CodePage::Utf8) {
+        QFile written(name);
+        const bool same = written.open(QIODevice::ReadOnly) &&
+                          DecodeCodePage(written.readAll(), codePage) == joined;
+        if (!same) {
+            prompts.Show(CharacterSetWarning());
+        }
+    }
+    load.currentFile = QFileInfo(name).absoluteFilePath();
+    load.modified = false;
+    return {true, name, std::nullopt};
+}
+
+} // namespace qv

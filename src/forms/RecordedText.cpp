@@ -1,0 +1,222 @@
+#include "forms/RecordedText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+QString EscapeRecordedText(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            out += u"\\\\";
+        } else if (c == u'"') {
+            out += u"\\\"";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            out += u"\\n";
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeRecordedText(QStringView text) {
+    if (!text.contains(u'\\')) {
+        return text.toString();
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar n = text[i + 1];
+            if (n == u'\\' || n == u'"') {
+                out += n;
+                ++i;
+                continue;
+            }
+            if (n == u't' || n == u'T') {
+                out += u'\t';
+                ++i;
+                continue;
+            }
+            if (n == u'n' || n == u'N') {
+                out += u"\r\n";
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QStringList SplitRecordedWords(QStringView line, bool escapes) {
+    QStringList words;
+    const qsizetype n = line.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (line[pos] == u'"') {
+            const qsizetype begin = pos + 1;
+            qsizetype i = begin;
+            qsizetype end = -1;
+            while (i < n) {
+                const QChar c = line[i];
+                if (escapes && c == u'\\' && i + 1 < n &&
+                    (line[i + 1] == u'\\' || line[i + 1] == u'"')) {
+                    i += 2;
+                    continue;
+                }
+                if (c == u'"' && i + 1 < n && line[i + 1] == u' ') {
+                    end = i;
+                    break;
+                }
+                ++i;
+            }
+            if (end < 0) {
+                // The last word: its closing quote, when there is one, is dropped.
+                qsizetype last = n;
+                if (last > begin && line[last - 1] == u'"') {
+                    --last;
+                }
+                words << line.sliced(begin, last - begin).toString();
+                return words;
+            }
+            words << line.sliced(begin, end - begin).toString();
+            pos = end + 2;
+            if (pos >= n) {
+                words << QString(); // a blank at the end leaves an empty last word
+                return words;
+            }
+            continue;
+        }
+        const qsizetype blank = line.indexOf(u' ', pos);
+        if (blank < 0) {
+            words << line.sliced(pos).toString();
+            return words;
+        }
+        words << line.sliced(pos, blank - pos).toString();
+        pos = blank + 1;
+        if (pos >= n) {
+            words << QString();
+            return words;
+        }
+    }
+    return words;
+}
+
+QString RecordedItemTitle(QStringView item) {
+    QString title = item.toString();
+    title.replace(u'_', u' ');
+    title = title.toLower();
+    title.remove(u"mir"_s);
+    return title.trimmed();
+}
+
+QString RecordedFieldKey(const QStringList& words) {
+    if (words.size() < 4) {
+        return {};
+    }
+    return words[3] + u'.' + words[2] + u'.' + words[1];
+}
+
+namespace {
+
+// The choices of a list of values, from word `first` on: one word as it is, several each
+// quoted (unless already quoted) and joined with blanks.
+QString JoinChoices(const QStringList& words, qsizetype first) {
+    const qsizetype count = words.size() - first;
+    if (count <= 0) {
+        return {};
+    }
+    if (count == 1) {
+        return UnescapeRecordedText(words[first]);
+    }
+    QString joined;
+    for (qsizetype i = first; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (i > first) {
+            joined += u' ';
+        }
+        if (w.startsWith(u'"') || w.endsWith(u'"')) {
+            joined += w;
+        } else {
+            joined += u'"' + w + u'"';
+        }
+    }
+    return UnescapeRecordedText(joined);
+}
+
+bool IsPlainClickBlock(const QStringList& words) {
+    return words[2] != u"TOOLBAR" && words[2] != u"CTRL" && words[2] != u"CALENDAR" &&
+           words[1] != u"FNDSCSGN";
+}
+
+} // namespace
+
+RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& clickFields) {
+    if (!line.startsWith(u"LOV") && !line.startsWith(u"VALUE") && !line.startsWith(u"USER_EXIT") &&
+        !line.startsWith(u"CLICK") && !line.startsWith(u"##CLICK ")) {
+        return {};
+    }
+    return ClassifyRecordedLine(line, SplitRecordedWords(line), clickFields);
+}
+
+RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& words,
+                                     const QStringList& clickFields) {
+    RecordedLineRec rec;
+    const auto word = [&](qsizetype i) {
+        return i < words.size() ? words[i] : QString();
+    };
+    if (line.startsWith(u"LOV")) {
+        rec.editable = true;
+        rec.title = u"LOV"_s;
+        rec.values << JoinChoices(words, 1);
+    } else if (line.startsWith(u"VALUE")) {
+        rec.editable = true;
+        rec.title = RecordedItemTitle(word(3));
+        rec.values << UnescapeRecordedText(word(5));
+    } else if (line.startsWith(u"USER_EXIT LOV")) {
+        rec.editable = true;
+        rec.title = word(2) + u" Flexfield"_s;
+        rec.values << JoinChoices(words, 3);
+    } else if (line.startsWith(u"USER_EXIT FLEX UPDATE")) {
+        rec.editable = true;
+        rec.title = u"Flexfield "_s + word(3);
+        rec.values << UnescapeRecordedText(word(5));
+    } else if (line.startsWith(u"USER_EXIT TABLE ROW")) {
+        rec.editable = true;
+        const qsizetype pairs = (words.size() - 4) / 2;
+        for (qsizetype j = 1; j <= pairs; ++j) {
+            rec.values << UnescapeRecordedText(words[2 * j + 2]);
+        }
+    } else if (line.startsWith(u"CLICK")) {
+        if (words.size() == 6 && IsPlainClickBlock(words) && words[5] != u"MOUSE") {
+            rec.editable = true;
+            rec.title = RecordedItemTitle(words[3]);
+            rec.values << UnescapeRecordedText(words[5]);
+            rec.field = words[1] + u':' + words[2] + u'.' + words[3];
+            rec.dropListEntry = rec.field + u'=' + rec.values.first();
+        } else if (words.size() != 6 && words.size() >= 4 &&
+                   clickFields.contains(RecordedFieldKey(words))) {
+            rec.editable = true;
+            rec.title = u"Click:"_s + QString(words[3]).replace(u'_', u' ');
+            rec.values << u"Click"_s;
+        }
+    } else if (line.startsWith(u"##CLICK ")) {
+        rec.editable = true;
+        rec.title = u"Click Field"_s;
+        rec.values << QString();
+    }
+    if (rec.editable && rec.values.isEmpty()) {
+        rec.values << QString();
+    }
+    return rec;
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace qv {
+
+// Values in a forms event file carry four escapes: backslash "\\", double quote "\"", tab "\t"
+// and a CR LF line break "\n".
+QString EscapeRecordedText(const QString& text);
+// Reads left to right; a backslash before a backslash, a quote, t or n (either case) stands for
+// its character, any other character is copied.
+QString UnescapeRecordedText(QStringView text);
+
+// Splits an event line into words at single blanks. A word that begins with a double quote runs
+// to the next quote followed by a blank (or the end of the line) and loses its quotes. With
+// `escapes`, a quote after an escaping backslash does not end a quoted word. Escapes stay in the
+// words. Two blanks give an empty word; an empty line gives no word.
+QStringList SplitRecordedWords(QStringView line, bool escapes = true);
+
+// A column title from an item name: "_" as blanks, lower case, "mir" removed, trimmed.
+QString RecordedItemTitle(QStringView item);
+
+// What an event line carries for the sheets.
+struct RecordedLineRec {
+    bool editable = false;
+    QStringList values;
+    QString title;
+    // The clicked value of a field (a check box, a radio button, a list item): the drop-list
+    // entry "form:block.item=value" and the field "form:block.item"; empty otherwise.
+    QString dropListEntry;
+    QString field;
+};
+
+// Classifies one line of a recording; `clickFields` are the item.block.form keys whose plain
+// clicks are editable values.
+RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& clickFields);
+// The same on words split already.
+RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& words,
+                                     const QStringList& clickFields);
+
+// The key item.block.form of an event's words (form, block and item are words 1 to 3).
+QString RecordedFieldKey(const QStringList& words);
+
+} // namespace qv
