@@ -12,6 +12,13 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     # the system keychain for passwords
     qtkeychain-qt6-dev
+    # the X11 desktop backend: XTest input, XInput2 raw-event hooks, XFixes cursor, screen saver,
+    # cursor theme images
+    libxcb1-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-screensaver0-dev
+    libxcursor-dev
+    # end-to-end desktop tests: a virtual X server, a window manager, a third-party target, a
+    # static and an animated cursor theme, and the keystroke tool the benchmark compares with
+    xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
 )

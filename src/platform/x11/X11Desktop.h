@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11CursorShapes.h"
+#include "platform/x11/X11Keyboard.h"
+
+#include <QHash>
+#include <memory>
+
+namespace qv {
+
+// The desktop of an X server: EWMH when a window manager runs, the window tree and input focus
+// when none does; XTest for input, XFixes for the cursor, the screen-saver extension.
+class X11Desktop final : public Desktop {
+public:
+    // On the given display (empty: $DISPLAY) with a connection of its own; nullptr when the
+    // display cannot be opened.
+    static std::unique_ptr<X11Desktop> Open(const QByteArray& display = QByteArray());
+    // On Qt's own connection (a QGuiApplication on the xcb platform), so that synthetic input
+    // and the clipboard ownership of the program reach the server in order; nullptr elsewhere.
+    static std::unique_ptr<X11Desktop> OnQtConnection();
+
+    ~X11Desktop() override;
+
+    // Whether a window manager (EWMH) runs.
+    bool HasWindowManager();
+    int spareKeycodes() const { return keyboard_.spareKeycodes(); }
+
+    QList<WindowInfo> TopLevelWindows() override;
+    WindowId ForegroundWindow() override;
+    bool IsMinimized(WindowId window) override;
+    bool RestoreWindow(WindowId window) override;
+    bool MaximizeWindow(WindowId window) override;
+    bool MinimizeWindow(WindowId window) override;
+    bool CloseWindow(WindowId window) override;
+    bool SetForegroundWindow(WindowId window) override;
+    void RaiseWindow(WindowId window) override;
+    bool IsJavaWindow(WindowId window) override;
+
+    bool KeyDown(KeyRef key, KeyFlags flags) override;
+    bool KeyUp(KeyRef key, KeyFlags flags) override;
+    bool CharDown(char32_t c) override;
+    bool CharUp(char32_t c) override;
+    std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
+    bool IsCapsLockOn() override;
+
+    bool MovePointer(QPoint at) override;
+    bool PointerButton(MouseButton button, bool down) override;
+    QPoint PointerPosition() override;
+    bool LockPointer(QPoint at) override;
+    void UnlockPointer() override;
+
+    CursorShape CurrentCursorShape() override;
+
+    void SetScreenSaverSuspended(bool suspended) override;
+    void ResetScreenSaver() override;
+
+private:
+    X11Desktop(std::unique_ptr<x11::Connection> connection, const QByteArray& display);
+
+    std::vector<xcb_window_t> ClientWindows();
+    xcb_window_t TopLevelOf(xcb_window_t window);
+    bool IsAncestorOrSelf(xcb_window_t ancestor, xcb_window_t window);
+    xcb_window_t FocusedWindow();
+    QString Title(xcb_window_t window);
+    bool HasProtocol(xcb_window_t window, xcb_atom_t protocol);
+    bool WindowStateHas(xcb_window_t window, xcb_atom_t state);
+    quint32 IcccmState(xcb_window_t window);
+    void SetIcccmState(xcb_window_t window, quint32 state);
+    bool WaitForFocus(xcb_window_t window, int timeoutMs);
+    bool PingForeground();
+
+    std::unique_ptr<x11::Connection> conn_;
+    // A connection of our own whose events we read (the main one may be Qt's): the answers to
+    // our pings arrive there.
+    std::unique_ptr<x11::Connection> watch_;
+    quint32 pingSerial_ = 0;
+    x11::Keyboard keyboard_;
+    x11::CursorShapes cursors_;
+    bool shiftLeft_ = false;
+    bool shiftRight_ = false;
+    xcb_window_t lockWindow_ = XCB_NONE;
+    QHash<quint32, bool> javaProcesses_;
+};
+
+} // namespace qv

@@ -1,0 +1,229 @@
+#include "platform/x11/X11Hooks.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Keyboard.h"
+
+#include <QFile>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xinput.h>
+
+namespace qv {
+
+namespace {
+
+constexpr quint32 kDoubleClickMs = 500;
+
+unsigned Bit(InputHooks::Hook hook) {
+    return 1u << static_cast<unsigned>(hook);
+}
+
+} // namespace
+
+X11Hooks::X11Hooks(QByteArray display, QObject* parent)
+    : InputHooks(parent), display_(std::move(display)) {
+    qRegisterMetaType<qv::RecordedKey>();
+    qRegisterMetaType<qv::MouseMessage>();
+}
+
+X11Hooks::~X11Hooks() {
+    if (thread_.joinable()) {
+        const char stop = 'q';
+        [[maybe_unused]] const ssize_t n = write(wake_[1], &stop, 1);
+        thread_.join();
+    }
+    for (const int fd : wake_) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+HookStartResult X11Hooks::Connect() {
+    if (thread_.joinable()) {
+        return {true, 0, {}};
+    }
+    conn_ = x11::Connection::Open(display_);
+    if (!conn_) {
+        return {false, 1, QStringLiteral("The X display cannot be opened.")};
+    }
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_->get(), &xcb_input_id);
+    xcb_input_xi_query_version_reply_t* version =
+        ext != nullptr && ext->present != 0
+            ? xcb_input_xi_query_version_reply(
+                  conn_->get(), xcb_input_xi_query_version(conn_->get(), 2, 2), nullptr)
+            : nullptr;
+    const bool xi2 = version != nullptr && version->major_version >= 2;
+    std::free(version);
+    if (!xi2) {
+        conn_.reset();
+        return {false, 2, QStringLiteral("The X server has no XInput 2 extension.")};
+    }
+    xinputOpcode_ = ext->major_opcode;
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    xcb_generic_error_t* error = xcb_request_check(
+        conn_->get(),
+        xcb_input_xi_select_events_checked(conn_->get(), conn_->root(), 1, &selection.head));
+    if (error != nullptr) {
+        std::free(error);
+        conn_.reset();
+        return {false, 3, QStringLiteral("The X server refused the raw input events.")};
+    }
+    keyboard_ = std::make_unique<x11::Keyboard>(*conn_);
+    if (pipe2(wake_, O_CLOEXEC) != 0) {
+        keyboard_.reset();
+        conn_.reset();
+        return {false, errno, QStringLiteral("No pipe for the hook thread.")};
+    }
+    thread_ = std::thread([this] { Run(); });
+    return {true, 0, {}};
+}
+
+HookStartResult X11Hooks::Start(Hook hook) {
+    const HookStartResult result = Connect();
+    if (result.ok) {
+        running_.fetch_or(Bit(hook));
+    }
+    return result;
+}
+
+void X11Hooks::Stop(Hook hook) {
+    running_.fetch_and(~Bit(hook));
+}
+
+bool X11Hooks::IsRunning(Hook hook) const {
+    return (running_.load() & Bit(hook)) != 0;
+}
+
+void X11Hooks::Run() {
+    pollfd fds[2] = {{xcb_get_file_descriptor(conn_->get()), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_->get())) {
+            const auto type = event->response_type & 0x7f;
+            if (type == XCB_GE_GENERIC) {
+                const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+                if (ge->extension == xinputOpcode_) {
+                    const auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
+                    Handle(ge->event_type, raw->detail, raw->time);
+                }
+            } else if (type == XCB_MAPPING_NOTIFY) {
+                keyboard_->Reload();
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(conn_->get()) != 0) {
+            return;
+        }
+        fds[0].revents = 0;
+        fds[1].revents = 0;
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            return;
+        }
+    }
+}
+
+bool X11Hooks::FocusIsJava() {
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(conn_->get(), xcb_get_input_focus(conn_->get()), nullptr);
+    const quint32 window = focus != nullptr ? focus->focus : 0;
+    std::free(focus);
+    if (window <= 1) {
+        return false;
+    }
+    if (window == javaFocus_) {
+        return javaFocusIsJava_;
+    }
+    // The focused window or one of its ancestors names its process.
+    bool java = false;
+    xcb_window_t w = window;
+    for (int depth = 0; depth < 16 && w != XCB_NONE && w != conn_->root(); ++depth) {
+        if (const auto pid = conn_->Cardinal(w, conn_->Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL)) {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(*pid));
+            java = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libawt_xawt");
+            break;
+        }
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(conn_->get(), xcb_query_tree(conn_->get(), w), nullptr);
+        w = tree != nullptr ? tree->parent : XCB_NONE;
+        std::free(tree);
+    }
+    javaFocus_ = window;
+    javaFocusIsJava_ = java;
+    return java;
+}
+
+void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
+    const unsigned running = running_.load();
+    const auto on = [running](Hook h) {
+        return (running & Bit(h)) != 0;
+    };
+    const bool keyPress = type == XCB_INPUT_RAW_KEY_PRESS;
+    const bool keyRelease = type == XCB_INPUT_RAW_KEY_RELEASE;
+    const bool buttonPress = type == XCB_INPUT_RAW_BUTTON_PRESS;
+    const bool buttonRelease = type == XCB_INPUT_RAW_BUTTON_RELEASE;
+
+    if (keyPress || keyRelease) {
+        const auto keycode = static_cast<xcb_keycode_t>(detail);
+        const Key key = keyboard_->KeyOf(keycode);
+        quint32& word = pressedKeys_[keycode / 32];
+        const quint32 bit = 1u << (keycode % 32);
+        const bool repeat = keyPress && (word & bit) != 0;
+        word = keyPress ? (word | bit) : (word & ~bit);
+        if (on(Hook::Esc) && keyPress && !repeat && key == Key::Escape) {
+            emit escPressed();
+        }
+        if (on(Hook::KeyMonitor)) {
+            keyPress ? emit keyPressed() : emit keyReleased();
+        }
+        if (on(Hook::RecorderKeys)) {
+            RecordedKey recorded;
+            recorded.press = keyPress;
+            recorded.key = key;
+            recorded.nativeCode = keycode;
+            recorded.text = keyboard_->TextOf(keycode, shiftDown_ > 0);
+            recorded.autoRepeat = repeat;
+            emit recorderKey(recorded);
+        }
+        if (key == Key::LeftShift || key == Key::RightShift) {
+            shiftDown_ = std::max(0, shiftDown_ + (keyPress ? (repeat ? 0 : 1) : -1));
+        }
+    } else if (buttonPress || buttonRelease) {
+        std::optional<MouseMessage> message;
+        if (detail == 1) {
+            if (buttonPress) {
+                const bool twice = leftPressed_ && time - lastLeftPress_ <= kDoubleClickMs;
+                message = twice ? MouseMessage::LeftDoubleClick : MouseMessage::LeftDown;
+                leftPressed_ = !twice;
+                lastLeftPress_ = time;
+            } else {
+                message = MouseMessage::LeftUp;
+            }
+        } else if (detail == 3) {
+            message = buttonPress ? MouseMessage::RightDown : MouseMessage::RightUp;
+        } else if (detail == 2) {
+            message = buttonPress ? MouseMessage::MiddleDown : MouseMessage::MiddleUp;
+        }
+        // Wheel buttons (4 to 7) are no clicks.
+        if (message && on(Hook::Mouse)) {
+            emit mouseEvent(*message);
+        }
+    } else {
+        return;
+    }
+    if (on(Hook::JavaMonitor) && FocusIsJava()) {
+        emit javaEvent();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/InputHooks.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace qv {
+
+namespace x11 {
+class Connection;
+class Keyboard;
+} // namespace x11
+
+// The hooks of an X server: XInput2 raw key and button events of the root window, read on a
+// connection and thread of their own (they do not take the input from its window, and unlike
+// XRecord they arrive complete in bursts of thousands). The signals reach this object's thread
+// queued.
+class X11Hooks final : public InputHooks {
+    Q_OBJECT
+public:
+    // `display` empty: $DISPLAY.
+    explicit X11Hooks(QByteArray display = QByteArray(), QObject* parent = nullptr);
+    ~X11Hooks() override;
+
+    HookStartResult Start(Hook hook) override;
+    void Stop(Hook hook) override;
+    bool IsRunning(Hook hook) const override;
+
+private:
+    HookStartResult Connect();
+    void Run();
+    void Handle(int type, quint32 detail, quint32 time);
+    bool FocusIsJava();
+
+    QByteArray display_;
+    std::unique_ptr<x11::Connection> conn_;
+    std::unique_ptr<x11::Keyboard> keyboard_;
+    std::thread thread_;
+    int wake_[2] = {-1, -1};
+    std::atomic<unsigned> running_{0};
+    quint8 xinputOpcode_ = 0;
+    // Reader-thread state.
+    quint32 lastLeftPress_ = 0;
+    bool leftPressed_ = false;
+    quint32 pressedKeys_[8] = {};
+    int shiftDown_ = 0;
+    quint32 javaFocus_ = 0;
+    bool javaFocusIsJava_ = false;
+};
+
+} // namespace qv

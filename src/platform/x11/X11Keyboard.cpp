@@ -1,0 +1,409 @@
+#include "platform/x11/X11Keyboard.h"
+
+#include <QChar>
+#include <QThread>
+#include <X11/keysym.h>
+#include <array>
+#include <cstdlib>
+#include <xcb/xtest.h>
+
+namespace qv::x11 {
+
+namespace {
+
+xcb_keysym_t KeysymOf(Key key) {
+    const int k = static_cast<int>(key);
+    if (k >= static_cast<int>(Key::F1) && k <= static_cast<int>(Key::F24)) {
+        return XK_F1 + static_cast<xcb_keysym_t>(k - static_cast<int>(Key::F1));
+    }
+    if (k >= static_cast<int>(Key::Keypad0) && k <= static_cast<int>(Key::Keypad9)) {
+        return XK_KP_0 + static_cast<xcb_keysym_t>(k - static_cast<int>(Key::Keypad0));
+    }
+    switch (key) {
+    case Key::Backspace:
+        return XK_BackSpace;
+    case Key::Tab:
+        return XK_Tab;
+    case Key::Enter:
+        return XK_Return;
+    case Key::KeypadEnter:
+        return XK_KP_Enter;
+    case Key::Escape:
+        return XK_Escape;
+    case Key::Space:
+        return XK_space;
+    case Key::LeftShift:
+        return XK_Shift_L;
+    case Key::RightShift:
+        return XK_Shift_R;
+    case Key::LeftCtrl:
+        return XK_Control_L;
+    case Key::RightCtrl:
+        return XK_Control_R;
+    case Key::LeftAlt:
+        return XK_Alt_L;
+    case Key::RightAlt:
+        return XK_Alt_R;
+    case Key::LeftMeta:
+        return XK_Super_L;
+    case Key::RightMeta:
+        return XK_Super_R;
+    case Key::Menu:
+        return XK_Menu;
+    case Key::CapsLock:
+        return XK_Caps_Lock;
+    case Key::NumLock:
+        return XK_Num_Lock;
+    case Key::ScrollLock:
+        return XK_Scroll_Lock;
+    case Key::PrintScreen:
+        return XK_Print;
+    case Key::Pause:
+        return XK_Pause;
+    case Key::PageUp:
+        return XK_Prior;
+    case Key::PageDown:
+        return XK_Next;
+    case Key::End:
+        return XK_End;
+    case Key::Home:
+        return XK_Home;
+    case Key::Left:
+        return XK_Left;
+    case Key::Up:
+        return XK_Up;
+    case Key::Right:
+        return XK_Right;
+    case Key::Down:
+        return XK_Down;
+    case Key::Insert:
+        return XK_Insert;
+    case Key::Delete:
+        return XK_Delete;
+    case Key::KeypadMultiply:
+        return XK_KP_Multiply;
+    case Key::KeypadAdd:
+        return XK_KP_Add;
+    case Key::KeypadSubtract:
+        return XK_KP_Subtract;
+    case Key::KeypadDecimal:
+        return XK_KP_Decimal;
+    case Key::KeypadDivide:
+        return XK_KP_Divide;
+    default:
+        return 0;
+    }
+}
+
+bool HasCase(char32_t c) {
+    return c <= 0xffff &&
+           QChar(static_cast<char16_t>(c)).toLower() != QChar(static_cast<char16_t>(c)).toUpper();
+}
+
+} // namespace
+
+xcb_keysym_t KeysymForCharacter(char32_t c) {
+    switch (c) {
+    case U'\n':
+    case U'\r':
+        return XK_Return;
+    case U'\t':
+        return XK_Tab;
+    case U'\b':
+        return XK_BackSpace;
+    case 0x1b:
+        return XK_Escape;
+    default:
+        break;
+    }
+    if ((c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff)) {
+        return c;
+    }
+    return 0x01000000 | c;
+}
+
+char32_t CharacterForKeysym(xcb_keysym_t keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) {
+        return keysym;
+    }
+    if ((keysym & 0xff000000) == 0x01000000) {
+        return keysym & 0x00ffffff;
+    }
+    if (keysym == XK_EuroSign) {
+        return U'€';
+    }
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) {
+        return U'0' + (keysym - XK_KP_0);
+    }
+    switch (keysym) {
+    case XK_Return:
+    case XK_KP_Enter:
+        return U'\r';
+    case XK_Tab:
+        return U'\t';
+    case XK_BackSpace:
+        return U'\b';
+    case XK_Escape:
+        return 0x1b;
+    default:
+        return 0;
+    }
+}
+
+Keyboard::Keyboard(Connection& connection) : conn_(connection) {
+    clock_.start();
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_.get(), &xcb_test_id);
+    xtest_ = ext != nullptr && ext->present != 0;
+    const xcb_setup_t* setup = xcb_get_setup(conn_.get());
+    minKeycode_ = setup->min_keycode;
+    maxKeycode_ = setup->max_keycode;
+    Reload();
+    // Keycodes without any symbol are ours to bind.
+    for (int kc = minKeycode_; kc <= maxKeycode_; ++kc) {
+        bool empty = true;
+        for (int col = 0; col < perKeycode_; ++col) {
+            empty = empty && SymAt(static_cast<xcb_keycode_t>(kc), col) == 0;
+        }
+        if (empty) {
+            spares_.push_back({static_cast<xcb_keycode_t>(kc), 0, -1'000'000});
+        }
+    }
+}
+
+Keyboard::~Keyboard() {
+    // Give the spare keycodes back empty.
+    std::vector<xcb_keysym_t> none(static_cast<size_t>(perKeycode_), 0);
+    for (const Spare& s : spares_) {
+        if (s.keysym != 0) {
+            xcb_change_keyboard_mapping(conn_.get(), 1, s.keycode,
+                                        static_cast<uint8_t>(perKeycode_), none.data());
+        }
+    }
+    conn_.Flush();
+}
+
+void Keyboard::Reload() {
+    const int count = maxKeycode_ - minKeycode_ + 1;
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        conn_.get(),
+        xcb_get_keyboard_mapping(conn_.get(), minKeycode_, static_cast<uint8_t>(count)), nullptr);
+    if (reply == nullptr) {
+        return;
+    }
+    perKeycode_ = reply->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    syms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+    std::free(reply);
+}
+
+xcb_keysym_t Keyboard::SymAt(xcb_keycode_t keycode, int column) const {
+    if (keycode < minKeycode_ || keycode > maxKeycode_ || column >= perKeycode_) {
+        return 0;
+    }
+    const size_t i = static_cast<size_t>((keycode - minKeycode_) * perKeycode_ + column);
+    return i < syms_.size() ? syms_[i] : 0;
+}
+
+std::optional<std::pair<xcb_keycode_t, int>> Keyboard::Find(xcb_keysym_t keysym) const {
+    for (int column = 0; column < std::min(perKeycode_, 2); ++column) {
+        for (int kc = minKeycode_; kc <= maxKeycode_; ++kc) {
+            const auto keycode = static_cast<xcb_keycode_t>(kc);
+            xcb_keysym_t sym = SymAt(keycode, column);
+            // A letter listed once stands for both cases.
+            if (column == 1 && sym == 0 && SymAt(keycode, 0) != 0) {
+                const char32_t lower = CharacterForKeysym(SymAt(keycode, 0));
+                if (lower != 0 && HasCase(lower) && lower <= 0xffff) {
+                    sym =
+                        KeysymForCharacter(QChar(static_cast<char16_t>(lower)).toUpper().unicode());
+                }
+            }
+            if (sym == keysym) {
+                const bool spare = std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) {
+                    return s.keycode == keycode;
+                });
+                if (!spare) {
+                    return std::make_pair(keycode, column);
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+xcb_keycode_t Keyboard::KeycodeOf(Key key) const {
+    const xcb_keysym_t sym = KeysymOf(key);
+    if (sym == 0) {
+        return 0;
+    }
+    const auto found = Find(sym);
+    return found ? found->first : 0;
+}
+
+Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
+    if (spares_.empty()) {
+        return nullptr;
+    }
+    for (Spare& s : spares_) {
+        if (s.keysym == keysym) {
+            return &s;
+        }
+    }
+    Spare* oldest = &spares_.front();
+    for (Spare& s : spares_) {
+        if (s.lastUse < oldest->lastUse) {
+            oldest = &s;
+        }
+    }
+    // A client reads a new binding only when it handles the mapping change, so the keycode is
+    // rebound only once the target has handled its last press: confirmed by the target itself
+    // where it can, else after a rest.
+    if (oldest->lastUse > confirmedUpTo_) {
+        const qint64 asked = clock_.elapsed();
+        if (catchUp_ && catchUp_()) {
+            confirmedUpTo_ = asked;
+        } else {
+            const qint64 rest = oldest->lastUse + kRebindRestMs - clock_.elapsed();
+            if (rest > 0) {
+                QThread::msleep(static_cast<unsigned long>(rest));
+            }
+        }
+    }
+    std::vector<xcb_keysym_t> syms(static_cast<size_t>(perKeycode_), keysym);
+    xcb_change_keyboard_mapping(conn_.get(), 1, oldest->keycode, static_cast<uint8_t>(perKeycode_),
+                                syms.data());
+    oldest->keysym = keysym;
+    return oldest;
+}
+
+bool Keyboard::Fake(xcb_keycode_t keycode, bool down) {
+    if (!xtest_ || keycode == 0) {
+        return false;
+    }
+    xcb_test_fake_input(conn_.get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    conn_.Flush();
+    return true;
+}
+
+bool Keyboard::SendKey(KeyRef key, bool down) {
+    if (key.key == Key::LayoutKey) {
+        return Fake(static_cast<xcb_keycode_t>(key.layoutCode), down);
+    }
+    if (!down) {
+        const auto it = pressedKeys_.find(key.key);
+        if (it == pressedKeys_.end()) {
+            return Fake(KeycodeOf(key.key), false);
+        }
+        const Pressed p = it->second;
+        pressedKeys_.erase(it);
+        if (p.spare != nullptr) {
+            p.spare->lastUse = clock_.elapsed();
+        }
+        return Fake(p.keycode, false);
+    }
+    Pressed p;
+    p.keycode = KeycodeOf(key.key);
+    if (p.keycode == 0) {
+        // A key the keyboard lacks (F13..F24 on many maps) gets a spare keycode.
+        const xcb_keysym_t sym = KeysymOf(key.key);
+        p.spare = sym != 0 ? BindSpare(sym) : nullptr;
+        if (p.spare == nullptr) {
+            return false;
+        }
+        p.keycode = p.spare->keycode;
+        p.spare->lastUse = clock_.elapsed();
+    }
+    pressedKeys_[key.key] = p;
+    return Fake(p.keycode, true);
+}
+
+bool Keyboard::CharDown(char32_t c, bool shiftHeld, bool capsLockOn) {
+    const xcb_keysym_t sym = KeysymForCharacter(c);
+    Pressed p;
+    const auto found = Find(sym);
+    // The keymap's key types exactly `c` only when the held Shift and Caps Lock agree with its
+    // column; otherwise a spare keycode that types `c` in every column does.
+    const bool capsChanges = capsLockOn && HasCase(c);
+    if (found && !capsChanges && (found->second == 1 || !shiftHeld)) {
+        p.keycode = found->first;
+        if (found->second == 1 && !shiftHeld) {
+            p.shift = KeycodeOf(Key::LeftShift);
+            Fake(p.shift, true);
+        }
+    } else {
+        p.spare = BindSpare(sym);
+        if (p.spare == nullptr) {
+            return false;
+        }
+        p.keycode = p.spare->keycode;
+        p.spare->lastUse = clock_.elapsed();
+    }
+    pressed_[c].push_back(p);
+    return Fake(p.keycode, true);
+}
+
+bool Keyboard::CharUp(char32_t c) {
+    const auto it = pressed_.find(c);
+    if (it == pressed_.end() || it->second.empty()) {
+        return false;
+    }
+    const Pressed p = it->second.front();
+    it->second.erase(it->second.begin());
+    if (it->second.empty()) {
+        pressed_.erase(it);
+    }
+    const bool sent = Fake(p.keycode, false);
+    if (p.shift != 0) {
+        Fake(p.shift, false);
+    }
+    if (p.spare != nullptr) {
+        p.spare->lastUse = clock_.elapsed();
+    }
+    return sent;
+}
+
+std::optional<LayoutKeystroke> Keyboard::KeyForCharacter(char32_t c) const {
+    const auto found = Find(KeysymForCharacter(c));
+    if (!found) {
+        return std::nullopt;
+    }
+    return LayoutKeystroke{found->first, found->second == 1, false, false};
+}
+
+Key Keyboard::KeyOf(xcb_keycode_t keycode) const {
+    const xcb_keysym_t sym = SymAt(keycode, 0);
+    if (sym == 0) {
+        return Key::None;
+    }
+    for (int k = static_cast<int>(Key::Backspace); k < static_cast<int>(Key::LayoutKey); ++k) {
+        if (KeysymOf(static_cast<Key>(k)) == sym) {
+            return static_cast<Key>(k);
+        }
+    }
+    // Keypad keys list their digit in the second column.
+    const xcb_keysym_t second = SymAt(keycode, 1);
+    if (second >= XK_KP_0 && second <= XK_KP_9) {
+        return KeypadDigit(static_cast<int>(second - XK_KP_0));
+    }
+    if (second == XK_KP_Decimal) {
+        return Key::KeypadDecimal;
+    }
+    return Key::LayoutKey;
+}
+
+QString Keyboard::TextOf(xcb_keycode_t keycode, bool shift) const {
+    xcb_keysym_t sym = SymAt(keycode, shift ? 1 : 0);
+    if (sym == 0 && shift) {
+        const char32_t lower = CharacterForKeysym(SymAt(keycode, 0));
+        if (lower != 0 && lower <= 0xffff) {
+            return QString(QChar(static_cast<char16_t>(lower)).toUpper());
+        }
+    }
+    const char32_t c = CharacterForKeysym(sym);
+    if (c < 0x20 || c == 0x7f) {
+        return {};
+    }
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace qv::x11

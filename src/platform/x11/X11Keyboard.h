@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/Key.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace qv::x11 {
+
+// The server's keyboard mapping and synthetic key presses through XTest.
+//
+// A character or key the mapping lacks is typed by binding it to a spare keycode (one with no
+// symbols) for the moment of the press. Clients read the new mapping only when they process the
+// mapping change, so a spare keycode is rebound only when its last press is old enough for the
+// target to have read it; a pool of spare keycodes keeps typing at full speed while the distinct
+// characters fit, and repeated characters keep their binding.
+class Keyboard {
+public:
+    explicit Keyboard(Connection& connection);
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool available() const { return xtest_; }
+    // Asks the target to confirm that it has handled everything sent so far (answers whether it
+    // did). Without it, or when it cannot confirm, a spare keycode rests kRebindRestMs.
+    void SetCatchUp(std::function<bool()> catchUp) { catchUp_ = std::move(catchUp); }
+    // Reads the mapping again (after another client changed it).
+    void Reload();
+
+    bool SendKey(KeyRef key, bool down);
+    bool CharDown(char32_t c, bool shiftHeld, bool capsLockOn);
+    bool CharUp(char32_t c);
+    std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) const;
+
+    // For the hooks: a keycode's key identity and the text it types.
+    Key KeyOf(xcb_keycode_t keycode) const;
+    QString TextOf(xcb_keycode_t keycode, bool shift) const;
+    xcb_keycode_t KeycodeOf(Key key) const;
+
+    int spareKeycodes() const { return static_cast<int>(spares_.size()); }
+    // The time a spare keycode rests after its last press before it is rebound when the target
+    // cannot confirm that it has read the binding.
+    static constexpr int kRebindRestMs = 60;
+
+private:
+    struct Spare {
+        xcb_keycode_t keycode = 0;
+        xcb_keysym_t keysym = 0;
+        qint64 lastUse = -1'000'000;
+    };
+    struct Pressed {
+        xcb_keycode_t keycode = 0;
+        xcb_keycode_t shift = 0; // a Shift pressed for this character, released with it
+        Spare* spare = nullptr;
+    };
+
+    xcb_keysym_t SymAt(xcb_keycode_t keycode, int column) const;
+    // Keycode and column (0 plain, 1 shifted) of a symbol outside the spare pool.
+    std::optional<std::pair<xcb_keycode_t, int>> Find(xcb_keysym_t keysym) const;
+    Spare* BindSpare(xcb_keysym_t keysym);
+    bool Fake(xcb_keycode_t keycode, bool down);
+
+    Connection& conn_;
+    bool xtest_ = false;
+    xcb_keycode_t minKeycode_ = 8;
+    xcb_keycode_t maxKeycode_ = 255;
+    int perKeycode_ = 0;
+    std::vector<xcb_keysym_t> syms_;
+    std::vector<Spare> spares_;
+    std::map<char32_t, std::vector<Pressed>> pressed_;
+    std::map<Key, Pressed> pressedKeys_;
+    QElapsedTimer clock_;
+    std::function<bool()> catchUp_;
+    // Everything sent up to this time has been handled by the target.
+    qint64 confirmedUpTo_ = -1'000'000;
+};
+
+// The keysym that stands for a character.
+xcb_keysym_t KeysymForCharacter(char32_t c);
+// The character a keysym types, 0 for none.
+char32_t CharacterForKeysym(xcb_keysym_t keysym);
+
+} // namespace qv::x11

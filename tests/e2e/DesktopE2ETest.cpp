@@ -1,0 +1,313 @@
+// The X11 desktop against real programs on a real X server, without and with a window manager.
+#include "XServer.h"
+#include "macro/KeySender.h"
+#include "macro/WindowControl.h"
+#include "platform/HookCounters.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Hooks.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace qv {
+namespace {
+
+using test::Target;
+using test::XServer;
+
+const QString kForm = QStringLiteral(QV_TEST_FORM);
+
+class DesktopE2E : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        QString error;
+        server = XServer::Start(GetParam(), &error);
+        ASSERT_TRUE(server) << error.toStdString();
+        desktop = X11Desktop::Open(server->display());
+        ASSERT_TRUE(desktop);
+    }
+
+    std::unique_ptr<Target> StartForm(const QString& title,
+                                      const QProcessEnvironment& env = QProcessEnvironment()) {
+        auto form = std::make_unique<Target>(*server, kForm, QStringList{u"--title"_s, title}, env);
+        EXPECT_TRUE(form->started());
+        EXPECT_FALSE(form->WaitForLine("ready").isEmpty());
+        EXPECT_NE(WaitForWindow(title), 0u) << title.toStdString();
+        // A window manager gives a new window the focus: let it finish before the test moves
+        // the focus itself.
+        if (server->hasWindowManager()) {
+            EXPECT_TRUE(WaitUntilActive(*form)) << title.toStdString();
+        }
+        return form;
+    }
+
+    WindowId WaitForWindow(const QString& title, int timeoutMs = 10000) {
+        QDeadlineTimer deadline(timeoutMs);
+        do {
+            for (const WindowInfo& w : desktop->TopLevelWindows()) {
+                if (w.title == title && w.visible) {
+                    return w.id;
+                }
+            }
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return 0;
+    }
+
+    // A program takes keys only once it has handled the focus it was given.
+    static bool WaitUntilActive(Target& form) {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            form.Send("active");
+            if (form.WaitForLine("active") == "active 1") {
+                return true;
+            }
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<X11Desktop> desktop;
+    SystemClock clock;
+    HookCounters counters;
+    Waiter waiter{clock, [this] {
+                      return counters.stopRequested();
+                  }};
+};
+
+TEST_P(DesktopE2E, TypesIntoTheNamedWindowOnlyWithCharactersTheKeymapLacks) {
+    auto a = StartForm(u"QV Form A"_s);
+    auto b = StartForm(u"QV Form B"_s); // on top, with the focus
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"qv form a"_s, true));
+    EXPECT_EQ(desktop->ForegroundWindow(), WaitForWindow(u"QV Form A"_s));
+    ASSERT_TRUE(WaitUntilActive(*a));
+
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    const SendKeysResult r = sender.SendKeys(
+        u"Hello{TAB}Déjà vu: €5 ßü 日本語{TAB}+{TAB}+{END}{%}!{TAB 2}Line one"_s, false);
+    EXPECT_FALSE(r.stopped);
+    const QMap<QString, QString> expected{{u"first"_s, u"Hello"_s},
+                                          {u"second"_s, u"Déjà vu: €5 ßü 日本語%!"_s},
+                                          {u"third"_s, u""_s},
+                                          {u"notes"_s, u"Line one"_s}};
+    const auto fields = a->FieldsOnceEqual(expected);
+    SCOPED_TRACE(a->Transcript().toStdString());
+    EXPECT_EQ(fields, expected);
+    const auto other = b->Fields();
+    EXPECT_TRUE(other.value(u"second"_s).isEmpty());
+    EXPECT_TRUE(other.value(u"first"_s).isEmpty());
+}
+
+TEST_P(DesktopE2E, ModifiersAndLegacyModeGoThroughTheKeymap) {
+    auto form = StartForm(u"QV Form"_s);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Form"_s, true));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    // Ctrl+A selects the field's text, which the next characters replace.
+    sender.SendKeys(u"old^a^new{TAB}"_s, false);
+    sender.SetLegacyMode(true);
+    sender.SendKeys(u"+abc+{TAB}a B;:"_s, false);
+    sender.SetLegacyMode(false);
+    sender.SendKeys(u"+abc"_s, false); // Shift does not change characters sent as themselves
+    const QMap<QString, QString> expected{
+        {u"first"_s, u"new"_s}, {u"second"_s, u"ABC"_s}, {u"third"_s, u"a B;:abc"_s}};
+    const auto fields = form->FieldsOnceEqual(expected);
+    SCOPED_TRACE(form->Transcript().toStdString());
+    EXPECT_EQ(fields.value(u"first"_s), u"new"_s);
+    EXPECT_EQ(fields.value(u"second"_s), u"ABC"_s);
+    EXPECT_EQ(fields.value(u"third"_s), u"a B;:abc"_s);
+}
+
+TEST_P(DesktopE2E, ManyDistinctCharactersOutsideTheKeymapArriveExactlyAndInOrder) {
+    auto form = StartForm(u"QV Form"_s);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Form"_s, true));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    ASSERT_GT(desktop->spareKeycodes(), 8);
+    // More distinct characters than spare keycodes, mixed with keymap characters and repeats.
+    QString text;
+    for (int i = 0; text.size() < 400; ++i) {
+        text += QChar(0x4e00 + (i * 37) % 2000);
+        if (i % 5 == 0) {
+            text += u"a€"_s;
+        }
+    }
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    sender.SendKeys(text, false);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, text}}).value(u"first"_s), text);
+}
+
+TEST_P(DesktopE2E, HourglassIsThePlainWaitCursorOnlyWithStaticAndAnimatedThemes) {
+    for (const QString& theme : {u"whiteglass"_s, u"Adwaita"_s}) {
+        SCOPED_TRACE(theme.toStdString());
+        QProcessEnvironment env;
+        env.insert(u"XCURSOR_THEME"_s, theme);
+        env.insert(u"XCURSOR_SIZE"_s, u"24"_s);
+        qputenv("XCURSOR_THEME", theme.toUtf8());
+        auto shapes = X11Desktop::Open(server->display()); // reads the theme afresh
+        auto form = StartForm(u"QV Busy "_s + theme, env);
+        form->Send("where");
+        const QList<QByteArray> where = form->WaitForLine("where").split(' ');
+        ASSERT_GE(where.size(), 5);
+        shapes->MovePointer({where[1].toInt() + 20, where[2].toInt() + 5});
+        const std::pair<QByteArray, CursorShape> steps[] = {
+            {"busy", CursorShape::Wait},
+            {"progress", CursorShape::Busy},
+            {"normal", CursorShape::Other},
+            {"busy", CursorShape::Wait},
+        };
+        for (const auto& [command, shape] : steps) {
+            form->Send(command);
+            form->WaitForLine("ok");
+            EXPECT_TRUE(Eventually([&] { return shapes->CurrentCursorShape() == shape; }))
+                << command.constData();
+        }
+        form->Send("quit");
+    }
+}
+
+TEST_P(DesktopE2E, MinimisesRestoresAndListsWindows) {
+    auto form = StartForm(u"QV Orders - Production"_s);
+    auto other = StartForm(u"QV Other"_s);
+    WindowControl control(*desktop, waiter, nullptr);
+    const QStringList titles = control.ListTopLevelWindows(u"Quorvane"_s);
+    EXPECT_TRUE(titles.contains(u"QV Orders - Production"_s));
+    EXPECT_TRUE(titles.contains(u"QV Other"_s));
+
+    const WindowId id = WaitForWindow(u"QV Orders - Production"_s);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Orders,MIN"_s, false));
+    EXPECT_TRUE(Eventually([&] { return desktop->IsMinimized(id); }));
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Orders"_s, false));
+    EXPECT_FALSE(desktop->IsMinimized(id));
+    EXPECT_EQ(desktop->ForegroundWindow(), id);
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    sender.SendKeys(u"back"_s, false);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, u"back"_s}}).value(u"first"_s), u"back"_s);
+}
+
+TEST_P(DesktopE2E, HooksCountEveryKeyAndClickAndSeeEsc) {
+    auto form = StartForm(u"QV Form"_s);
+    X11Hooks hooks(server->display());
+    counters.Attach(hooks);
+    for (const auto h :
+         {InputHooks::Hook::Esc, InputHooks::Hook::KeyMonitor, InputHooks::Hook::Mouse}) {
+        ASSERT_TRUE(hooks.Start(h).ok);
+    }
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Form"_s, true));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    sender.SetAcknowledgeTimeout(2000);
+    // Acknowledged keys wait for the monitor: with a lost event this would take seconds.
+    QString text;
+    for (int i = 0; i < 150; ++i) {
+        text += QChar(i % 3 == 0 ? u'é' : u'a' + i % 26);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    sender.SendKeys(text, true);
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_TRUE(Eventually([&] { return counters.keyReleases() >= 150; }));
+    EXPECT_EQ(counters.keyPresses(), 150u);
+    EXPECT_EQ(counters.keyReleases(), 150u);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, text}}).value(u"first"_s), text);
+
+    QList<MouseMessage> clicks;
+    QObject::connect(&hooks, &InputHooks::mouseEvent, [&](MouseMessage m) { clicks.append(m); });
+    form->Send("where");
+    const QList<QByteArray> where = form->WaitForLine("where").split(' ');
+    ASSERT_GE(where.size(), 5);
+    desktop->MovePointer({where[1].toInt() + 10, where[2].toInt() + 5});
+    for (int i = 0; i < 2; ++i) {
+        desktop->PointerButton(MouseButton::Left, true);
+        desktop->PointerButton(MouseButton::Left, false);
+    }
+    desktop->PointerButton(MouseButton::Right, true);
+    desktop->PointerButton(MouseButton::Right, false);
+    EXPECT_TRUE(Eventually([&] { return clicks.size() >= 6; }));
+    EXPECT_EQ(clicks, QList<MouseMessage>({MouseMessage::LeftDown, MouseMessage::LeftUp,
+                                           MouseMessage::LeftDoubleClick, MouseMessage::LeftUp,
+                                           MouseMessage::RightDown, MouseMessage::RightUp}));
+
+    EXPECT_FALSE(counters.stopRequested());
+    sender.SendKeys(u"{ESC}"_s, false);
+    EXPECT_TRUE(Eventually([&] { return counters.stopRequested(); }));
+}
+
+TEST_P(DesktopE2E, LockedPointerStaysOnItsPointUntilUnlocked) {
+    ASSERT_TRUE(desktop->LockPointer({300, 200}));
+    EXPECT_EQ(desktop->PointerPosition(), QPoint(300, 200));
+    desktop->MovePointer({700, 600});
+    EXPECT_EQ(desktop->PointerPosition(), QPoint(300, 200));
+    desktop->UnlockPointer();
+    desktop->MovePointer({700, 600});
+    EXPECT_TRUE(Eventually([&] { return desktop->PointerPosition() == QPoint(700, 600); }));
+}
+
+TEST_P(DesktopE2E, TypesIntoAThirdPartyTerminal) {
+    const QString out = QDir::tempPath() + u"/qv-e2e-xterm-"_s +
+                        QString::number(QCoreApplication::applicationPid()) + u".txt"_s;
+    QFile::remove(out);
+    QProcessEnvironment env;
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    Target term(*server, u"xterm"_s,
+                {u"-u8"_s, u"-T"_s, u"QV Term"_s, u"-e"_s, u"sh"_s, u"-c"_s,
+                 u"IFS= read -r line; printf '%s' \"$line\" > \"$0\""_s, out},
+                env);
+    ASSERT_TRUE(term.started()) << "xterm is missing";
+    ASSERT_NE(WaitForWindow(u"QV Term"_s), 0u);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Term"_s, true));
+    // The terminal shows no sign of having handled its focus; give it the time a load's
+    // window delay would.
+    QThread::msleep(300);
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    sender.SendKeys(u"Grüße, 100 € {&} {+}1{ENTER}"_s, false);
+    EXPECT_TRUE(Eventually([&] { return QFile::exists(out) && QFileInfo(out).size() > 0; }));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), u"Grüße, 100 € & +1"_s);
+    file.close();
+    QFile::remove(out);
+}
+
+std::string WindowManagerName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "WithWindowManager" : "WithoutWindowManager";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopE2E, ::testing::Values(false, true), WindowManagerName);
+
+} // namespace
+} // namespace qv
