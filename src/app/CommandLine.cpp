@@ -18,13 +18,43 @@ CommandLineRec ParseCommandLine(const QStringList& arguments) {
     }
     if (first == u"--dump" || first == u"--convert") {
         const bool dump = first == u"--dump";
-        if (arguments.size() != (dump ? 2 : 3)) {
+        QStringList files;
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const QString& arg = arguments[i];
+            const bool takesValue =
+                arg == u"--first" || arg == u"--last" || arg == u"--click-field";
+            if (!takesValue) {
+                files << arg;
+                continue;
+            }
+            if (i + 1 >= arguments.size()) {
+                rec.action = CommandLineRec::Action::Invalid;
+                return rec;
+            }
+            const QString& value = arguments[++i];
+            if (arg == u"--click-field") {
+                rec.clickFields << value;
+                continue;
+            }
+            bool ok = false;
+            const int number = value.toInt(&ok);
+            if (!ok || number < 1) {
+                rec.action = CommandLineRec::Action::Invalid;
+                return rec;
+            }
+            (arg == u"--first" ? rec.firstValue : rec.lastValue) = number;
+        }
+        // The header answer comes whole: both positions, the last not before the first.
+        const bool halfAnswer = rec.firstValue.has_value() != rec.lastValue.has_value() ||
+                                (!rec.firstValue && !rec.clickFields.isEmpty()) ||
+                                (rec.firstValue && *rec.lastValue < *rec.firstValue);
+        if (files.size() != (dump ? 1 : 2) || halfAnswer) {
             rec.action = CommandLineRec::Action::Invalid;
             return rec;
         }
         rec.action = dump ? CommandLineRec::Action::Dump : CommandLineRec::Action::Convert;
-        rec.file = arguments[1];
-        rec.output = dump ? QString() : arguments[2];
+        rec.file = files[0];
+        rec.output = dump ? QString() : files[1];
         return rec;
     }
     rec.automaticRun = first.compare(u"-AUTO", Qt::CaseInsensitive) == 0;
@@ -44,9 +74,15 @@ QString UsageText() {
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
         "                a path with blanks may be given unquoted\n"
         "  -AUTO FILE    open FILE, run the whole load without showing any window, and exit\n"
-        "  --dump FILE   print a JSON description of a load file and exit\n"
+        "  --dump FILE   print a JSON description of a load file or forms recording and exit\n"
         "  --convert IN OUT\n"
-        "                open IN and save it as OUT (.qvn plain, .qvnx enciphered)\n"
+        "                open IN and save it as OUT (.qvn plain, .qvnx enciphered, .frp\n"
+        "                forms playback file for a forms recording)\n"
+        "  --first N --last M [--click-field KEY]...\n"
+        "                with --dump or --convert of a recording that does not mark its\n"
+        "                repeating section: N and M are the positions of the first and last\n"
+        "                value of its first record (editable values counted from 1), each\n"
+        "                KEY an item.block.form whose clicks are editable values\n"
         "  --version     print the version and exit\n"
         "  --help        print this text and exit\n");
 }

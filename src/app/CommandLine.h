@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv {
 
@@ -12,6 +13,13 @@ struct CommandLineRec {
     bool automaticRun = false; // first argument "-AUTO", any case
     QString file;              // the remaining arguments joined by blanks, trimmed
     QString output;            // --convert: the file to write
+    // --dump, --convert: the answer to a forms recording's header question. --first and --last
+    // give the positions of the first and last value of the first repeating record, counted
+    // over the recording's editable values from 1; each --click-field an item.block.form whose
+    // clicks are editable values.
+    std::optional<int> firstValue;
+    std::optional<int> lastValue;
+    QStringList clickFields;
 };
 
 // `arguments` without the program name. A path with blanks opens even when it was not quoted,

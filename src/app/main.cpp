@@ -31,10 +31,12 @@ int main(int argc, char* argv[]) {
         qv::SessionSecretStore secrets;
         const qv::LoadDefaults defaults =
             qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), secrets);
+        const qv::FormsCommandOptions forms =
+            qv::FormsOptionsFromCommandLine(commandLine, qv::AppPaths::forRunningProgram());
         return commandLine.action == qv::CommandLineRec::Action::Dump
-                   ? qv::DumpFileCommand(commandLine.file, defaults, out, err)
+                   ? qv::DumpFileCommand(commandLine.file, defaults, out, err, forms)
                    : qv::ConvertFileCommand(commandLine.file, commandLine.output, defaults, out,
-                                            err);
+                                            err, forms);
     }
     case qv::CommandLineRec::Action::Open:
         break;

@@ -135,6 +135,34 @@ QJsonObject DumpCommands(const CommandTable& table, const QString& group) {
             {u"chosenGroup"_s, group}};
 }
 
+QJsonObject DumpForms(const FormsState& s) {
+    QJsonArray changes;
+    for (const WindowChangeRec& change : s.WindowChanges) {
+        changes.append(QJsonObject{{u"line"_s, change.line}, {u"step"_s, change.step}});
+    }
+    QJsonArray decreases;
+    for (const int line : s.WindowDecreases) {
+        decreases.append(line);
+    }
+    QJsonObject columns;
+    for (auto it = s.ColumnFields.cbegin(); it != s.ColumnFields.cend(); ++it) {
+        columns[it.key()] = it.value();
+    }
+    return {{u"headerLines"_s, QJsonArray::fromStringList(s.HeaderLines)},
+            {u"recordLines"_s, QJsonArray::fromStringList(s.RecordLines)},
+            {u"recordValueEnd"_s, s.RecordValueEnd},
+            {u"closingCommands"_s, QJsonArray::fromStringList(s.ClosingCommands)},
+            {u"exitLines"_s, QJsonArray::fromStringList(s.ExitLines)},
+            {u"fixedBlocks"_s, QJsonArray::fromStringList(s.FixedBlocks)},
+            {u"windowChanges"_s, changes},
+            {u"windowDecreases"_s, decreases},
+            {u"clickFields"_s, QJsonArray::fromStringList(s.ClickFields)},
+            {u"firstValue"_s, s.FirstValue},
+            {u"lastValue"_s, s.LastValue},
+            {u"columnFields"_s, columns},
+            {u"dropListEntries"_s, QJsonArray::fromStringList(s.DropListEntries)}};
+}
+
 } // namespace
 
 QJsonObject DumpLoad(const LoadDocument& load) {
@@ -146,7 +174,7 @@ QJsonObject DumpLoad(const LoadDocument& load) {
     protection[u"hasPassword"_s] = !load.protection.password.isEmpty();
     protection[u"flags"_s] = flags;
 
-    return {
+    QJsonObject dump{
         {u"mode"_s, load.mode == LoadMode::FormsPlayback ? u"forms playback"_s : u"macro"_s},
         {u"enciphered"_s, load.enciphered},
         {u"sheets"_s, QJsonObject{{u"header"_s, DumpSheet(load.header())},
@@ -165,6 +193,10 @@ QJsonObject DumpLoad(const LoadDocument& load) {
         {u"window"_s, load.targetWindow},
         {u"script"_s, load.script},
     };
+    if (load.mode == LoadMode::FormsPlayback) {
+        dump[u"forms"_s] = DumpForms(load.forms);
+    }
+    return dump;
 }
 
 } // namespace qv

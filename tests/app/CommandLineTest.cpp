@@ -37,3 +37,45 @@ TEST(ParseCommandLine, VersionAndHelp) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ParseCommandLine, FileCommandsTakeTheHeaderAnswer) {
+    const CommandLineRec dump = ParseCommandLine(
+        {u"--dump"_s, u"po.frp"_s, u"--first"_s, u"8"_s, u"--last"_s, u"11"_s, u"--click-field"_s,
+         u"HOLD.INV.AP"_s, u"--click-field"_s, u"TAX.LINES.PO"_s});
+    EXPECT_EQ(dump.action, CommandLineRec::Action::Dump);
+    EXPECT_EQ(dump.file, u"po.frp"_s);
+    EXPECT_EQ(dump.firstValue, 8);
+    EXPECT_EQ(dump.lastValue, 11);
+    EXPECT_EQ(dump.clickFields, (QStringList{u"HOLD.INV.AP"_s, u"TAX.LINES.PO"_s}));
+
+    const CommandLineRec convert = ParseCommandLine(
+        {u"--convert"_s, u"--first"_s, u"2"_s, u"in.frp"_s, u"--last"_s, u"2"_s, u"out.frp"_s});
+    EXPECT_EQ(convert.action, CommandLineRec::Action::Convert);
+    EXPECT_EQ(convert.file, u"in.frp"_s);
+    EXPECT_EQ(convert.output, u"out.frp"_s);
+
+    const CommandLineRec plain = ParseCommandLine({u"--dump"_s, u"a.qvn"_s});
+    EXPECT_FALSE(plain.firstValue);
+    EXPECT_FALSE(plain.lastValue);
+
+    const QList<QStringList> invalid{
+        {u"--dump"_s, u"a.frp"_s, u"--first"_s, u"2"_s}, // no last
+        {u"--dump"_s, u"a.frp"_s, u"--first"_s, u"x"_s, u"--last"_s, u"2"_s},
+        {u"--dump"_s, u"a.frp"_s, u"--first"_s, u"0"_s, u"--last"_s, u"2"_s},
+        {u"--dump"_s, u"a.frp"_s, u"--first"_s, u"3"_s, u"--last"_s, u"2"_s},
+        {u"--dump"_s, u"a.frp"_s, u"--click-field"_s, u"A.B.C"_s}, // clicks without positions
+        {u"--dump"_s, u"a.frp"_s, u"--last"_s},                    // value missing
+        {u"--convert"_s, u"a.frp"_s, u"--first"_s, u"1"_s, u"--last"_s, u"1"_s},
+        {u"--dump"_s, u"a.frp"_s, u"b.frp"_s},
+    };
+    for (const QStringList& args : invalid) {
+        EXPECT_EQ(ParseCommandLine(args).action, CommandLineRec::Action::Invalid)
+            << args.join(u' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -152,5 +152,51 @@ TEST(FileCommands, ConvertEnciphersAndBackByTheOutputsExtension) {
     EXPECT_EQ(unwritable.err.trimmed(), QByteArray("Failed to save the file."));
 }
 
+QString Recording(const char* name) {
+    return QStringLiteral(QUORVANE_SOURCE_ROOT "/tests/forms/data/") + QString::fromLatin1(name);
+}
+
+TEST(FileCommands, DumpOfAFormsRecordingNeedsItsRepeatingSection) {
+    const ProcessRun unanswered = Quorvane({u"--dump"_s, Recording("po_three_lines.frp")});
+    EXPECT_NE(unanswered.exitCode, 0);
+    EXPECT_TRUE(unanswered.out.isEmpty());
+    EXPECT_TRUE(unanswered.err.contains("does not mark its repeating section: give --first N "
+                                        "--last M"))
+        << unanswered.err.toStdString();
+    EXPECT_TRUE(unanswered.err.contains("  8: item number - \"CM13139\""));
+
+    const ProcessRun run = Quorvane(
+        {u"--dump"_s, Recording("po_three_lines.frp"), u"--first"_s, u"8"_s, u"--last"_s, u"11"_s});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject dump = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(dump[u"mode"_s].toString(), u"forms playback"_s);
+    EXPECT_EQ(dump[u"sheets"_s][u"main"_s][u"cells"_s][2][0].toString(), u"CM13141"_s);
+    const QJsonObject forms = dump[u"forms"_s].toObject();
+    EXPECT_EQ(forms[u"firstValue"_s].toInt(), 8);
+    EXPECT_EQ(forms[u"lastValue"_s].toInt(), 11);
+    EXPECT_EQ(forms[u"recordValueEnd"_s].toInt(), 4);
+    EXPECT_EQ(forms[u"recordLines"_s].toArray().size(), 6);
+    EXPECT_EQ(forms[u"exitLines"_s].toArray().first().toString(), u"KEY Exit"_s);
+    EXPECT_EQ(forms[u"columnFields"_s][u"Main4"_s].toString(), u"POXPOEPO:PO_LINES.TAXABLE_FLAG"_s);
+    EXPECT_EQ(forms[u"headerLines"_s].toArray().size(), 17);
+}
+
+TEST(FileCommands, ConvertWritesAPlaybackFileThatOpensWithoutQuestions) {
+    const QString folder = test::MakeTempFolder(u"convertfrp"_s);
+    const ProcessRun run =
+        Quorvane({u"--convert"_s, Recording("po_distributions.frp"), folder + u"/playback"_s,
+                  u"--first"_s, u"2"_s, u"--last"_s, u"4"_s});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), (folder + u"/playback.frp"_s).toUtf8());
+    const ProcessRun again = Quorvane({u"--dump"_s, folder + u"/playback.frp"_s});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QJsonObject forms = QJsonDocument::fromJson(again.out).object()[u"forms"_s].toObject();
+    EXPECT_EQ(forms[u"firstValue"_s].toInt(), 2);
+    EXPECT_EQ(forms[u"fixedBlocks"_s].toArray(), QJsonArray{u"PO_DISTRIBUTIONS"_s});
+    EXPECT_EQ(forms[u"windowChanges"_s][0][u"line"_s].toInt(), 3);
+    EXPECT_EQ(forms[u"windowDecreases"_s].toArray(), QJsonArray{5});
+    EXPECT_EQ(forms[u"exitLines"_s].toArray(), QJsonArray{u"##MENU MAGIC MAGIC QUIT"_s});
+}
+
 } // namespace
 } // namespace qv
