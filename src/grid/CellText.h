@@ -44,6 +44,17 @@ public:
         return f(QStringView(buffer, n));
     }
 
+    // Calls latin1(bytes, n) when the text is kept inline as Latin-1 (the common short cell;
+    // an empty cell gives n == 0), utf16(view) otherwise; writers copy such bytes directly.
+    template <class L, class U>
+    decltype(auto) VisitEncoded(L&& latin1, U&& utf16) const {
+        const std::uint8_t tag = bytes_[kTag];
+        if (tag != kHeapTag && !(tag & kUtf16Flag)) {
+            return latin1(static_cast<const std::uint8_t*>(bytes_), qsizetype(tag));
+        }
+        return Visit(std::forward<U>(utf16));
+    }
+
 private:
     static constexpr int kTag = 15;
     static constexpr int kMaxLatin1 = 15;

@@ -127,6 +127,15 @@ public:
         }
         return f(QStringView());
     }
+    // VisitCell for writers that can take inline Latin-1 bytes as they are (CellText's
+    // VisitEncoded); an empty or missing cell gives latin1(nullptr, 0).
+    template <class L, class U>
+    decltype(auto) VisitCellEncoded(int col, int row, L&& latin1, U&& utf16) const {
+        if (const CellText* cell = CellAt(col, row)) {
+            return cell->VisitEncoded(std::forward<L>(latin1), std::forward<U>(utf16));
+        }
+        return latin1(nullptr, qsizetype(0));
+    }
     void SetCells(int col, int row, const QString& text);
     QStringList GetRows(int row) const;
     QStringList GetCols(int col) const;
@@ -173,6 +182,10 @@ public:
 
     // --- The cell editor, as far as cell changes concern it ------------------------------
     void SetEditorCell(std::optional<CellPos> cell) { editorCell_ = cell; }
+    // The editor's text goes straight into its cell while the user types (no extent, checks or
+    // events); closing the editor brings the extent and the checks up to date.
+    void StoreEditorText(int col, int row, const QString& text);
+    void CommitEditedCell(int col, int row);
     std::optional<CellPos> EditorCell() const { return editorCell_; }
 
     // --- Clearing, inserting, deleting, sorting -------------------------------------------
@@ -285,6 +298,7 @@ private:
 
     const CellText* CellAt(int col, int row) const;
     void Store(int col, int row, QStringView text);
+    void UpdateAfterStore(int col, int row, int oldLastRow, bool validating);
     Row& EnsureRow(int row);
     CellObject* ObjectAt(int col, int row) const;
     void DropObject(int col, int row);

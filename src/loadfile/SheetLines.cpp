@@ -163,23 +163,43 @@ void Utf8Sink::line(const QString& text) {
 }
 
 void Utf8Sink::dataRow(const SheetModel& sheet, int row, int lastCol) {
+    const auto text = [&](QStringView cell) {
+        const bool quoted = cell.startsWith(u'"');
+        if (quoted) {
+            *reserve(1) = '"';
+            ++used_;
+        }
+        append(cell, true);
+        if (quoted) {
+            *reserve(1) = '"';
+            ++used_;
+        }
+    };
+    // Short cells kept as Latin-1 are copied byte for byte when they are plain ASCII.
+    const auto latin1 = [&](const std::uint8_t* bytes, qsizetype n) {
+        bool plain = n == 0 || bytes[0] != '"';
+        for (qsizetype i = 0; plain && i < n; ++i) {
+            plain = bytes[i] < 0x80 && bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != '\t';
+        }
+        if (plain) {
+            if (n > 0) {
+                std::memcpy(reserve(n), bytes, size_t(n));
+                used_ += n;
+            }
+            return;
+        }
+        char16_t wide[16];
+        for (qsizetype i = 0; i < n; ++i) {
+            wide[i] = bytes[i];
+        }
+        text(QStringView(wide, n));
+    };
     for (int c = 1; c <= lastCol; ++c) {
         if (c > 1) {
             *reserve(1) = '\t';
             ++used_;
         }
-        sheet.VisitCell(c, row, [&](QStringView text) {
-            const bool quoted = text.startsWith(u'"');
-            if (quoted) {
-                *reserve(1) = '"';
-                ++used_;
-            }
-            append(text, true);
-            if (quoted) {
-                *reserve(1) = '"';
-                ++used_;
-            }
-        });
+        sheet.VisitCellEncoded(c, row, latin1, text);
     }
     std::memcpy(reserve(2), "\r\n", 2);
     used_ += 2;
