@@ -1,17 +1,47 @@
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
+#include "app/MainWindow.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// The main window and its message loop.
+int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
+    QApplication app(argc, argv);
+    qv::MigrateFormerVendorSettings();
+    const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
+    qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets));
+    window.show();
+    QTimer::singleShot(1, &window, [&window, file = commandLine.file] { window.StartUp(file); });
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // File commands run without a display; only the window needs a GUI application.
+    const qv::CommandLineRec commandLine = qv::ParseCommandLine(ArgumentsOf(argc, argv));
+    std::unique_ptr<QCoreApplication> core;
+    if (commandLine.action != qv::CommandLineRec::Action::Open) {
+        core = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
-
-    const qv::CommandLineRec commandLine = qv::ParseCommandLine(app.arguments().mid(1));
     QTextStream out(stdout);
     QTextStream err(stderr);
     switch (commandLine.action) {
@@ -42,7 +72,10 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    qv::MigrateFormerVendorSettings();
-    out << "Quorvane " << QUORVANE_VERSION << ": the main window is not part of this build yet.\n";
-    return 0;
+    if (commandLine.automaticRun) {
+        err << "Quorvane " << QUORVANE_VERSION << ": automatic loads (-AUTO) are not available "
+            << "in this build yet.\n";
+        return 69;
+    }
+    return RunWindow(argc, argv, commandLine);
 }

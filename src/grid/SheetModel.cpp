@@ -317,8 +317,31 @@ void SheetModel::SetCells(int col, int row, const QString& text) {
         BackupCellData(col, row);
     }
     Store(col, row, text);
+    UpdateAfterStore(col, row, oldLastRow, validating);
+    if (editorCell_ && editorCell_->Col == col && editorCell_->Row == row) {
+        emit EditorTextReplaced(GetCells(col, row));
+    }
+    Change();
+}
+
+void SheetModel::StoreEditorText(int col, int row, const QString& text) {
+    if (col < kFixedCols || row < kFixedRows || col >= colCount_ || row >= rowCount_) {
+        return;
+    }
+    Store(col, row, text);
+}
+
+void SheetModel::CommitEditedCell(int col, int row) {
+    if (col < kFixedCols || row < kFixedRows || col >= colCount_ || row >= rowCount_) {
+        return;
+    }
+    UpdateAfterStore(col, row, lastRow_, !rules_.empty());
+}
+
+void SheetModel::UpdateAfterStore(int col, int row, int oldLastRow, bool validating) {
+    const bool empty = IsCellEmpty(col, row);
     if (col >= kFixedCols) {
-        if (!text.isEmpty()) {
+        if (!empty) {
             if (lastCol_ < col) {
                 SetLastCol(col);
             }
@@ -342,10 +365,6 @@ void SheetModel::SetCells(int col, int row, const QString& text) {
             }
         }
     }
-    if (editorCell_ && editorCell_->Col == col && editorCell_->Row == row) {
-        emit EditorTextReplaced(GetCells(col, row));
-    }
-    Change();
 }
 
 QStringList SheetModel::GetRows(int row) const {

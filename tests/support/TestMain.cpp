@@ -1,8 +1,11 @@
 // Test entry point: every test process gets a private home so that settings, data folders and
-// the debug log never touch the real user's files.
+// the debug log never touch the real user's files. Widget tests get a QApplication.
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#ifdef QUORVANE_TEST_GUI
+#include <QApplication>
+#endif
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,7 +31,11 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
                        qv::test::SystemConfigFolder());
 
+#ifdef QUORVANE_TEST_GUI
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/RecentFiles.h"
+#include "app/UserPrompts.h"
+#include "loadfile/LoadDocument.h"
+#include "loadfile/LoadFile.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+
+namespace qv {
+
+class TEditGrid;
+
+// The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
+// life cycle of a load (new, open, save, the save prompt, the recent files, closing).
+class TfrmQuorvane : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> prompts = nullptr,
+                          QWidget* parent = nullptr);
+    ~TfrmQuorvane() override;
+
+    LoadDocument& Load() { return *load_; }
+    TEditGrid* Sheet(int index) const { return grids_.at(size_t(index)); }
+    TEditGrid* CurrentSheet() const { return current_; }
+    const RecentFiles& Recent() const { return recent_; }
+    QAction* SaveAction() const { return mnuSave_; }
+    QAction* RecentAction(int index) const { return mnuFile_.at(size_t(index)); }
+    QLineEdit* CellTextBox() const { return txtCellText_; }
+    QLabel* StatusPanel(int index) const { return status_.at(size_t(index)); }
+
+    // Resets the window for a new, empty load; false when the user kept the old one.
+    bool NewLoad(LoadMode mode = LoadMode::Macro);
+    // Whether the current sheets may be discarded (asks to save when they changed).
+    bool ConfirmSaveChanges();
+    void AddRecentFile(const QString& path);
+    // An empty path asks for the file.
+    void OpenLoadFile(const QString& path = QString());
+    bool SaveLoadFile(bool saveAs);
+    void SetModified(bool modified);
+    bool Modified() const { return load_->modified; }
+
+    // Edit menu commands on the active sheet.
+    void CopyCommand();
+    void CutCommand();
+    void PasteCommand();
+    void ClearCommand();
+    void SelectAllCommand();
+    void ShowSheet(int index, bool show);
+    void AddComment();
+    void DeleteComment();
+    // Shows the comment box beside the cell's top-right corner, remembering the cell.
+    void ShowCommentBox(TEditGrid* grid, int col, int row);
+    QPlainTextEdit* CommentBox() const { return commentBox_; }
+
+    // Start-up: open the file named on the command line, or start an empty load.
+    void StartUp(const QString& file);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateSheets();
+    void CreateMenus();
+    void CreateBoxes();
+    void RefreshAfterLoad();
+    void RefreshRecentMenu();
+    void UpdateCaption();
+    void ShowDataSize(TEditGrid* grid);
+    void ShowInvalidCells(TEditGrid* grid);
+    void ShowCurrentCell();
+    void SheetEntered(TEditGrid* grid);
+    void SwitchSheet(TEditGrid* from, int direction);
+    void DrawMarks(TEditGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
+    void Tell(const FileMessage& message);
+    QStringList SaveFilters() const;
+
+    std::unique_ptr<LoadDocument> load_;
+    std::unique_ptr<UserPrompts> prompts_;
+    RecentFiles recent_;
+    std::array<TEditGrid*, 3> grids_{};
+    TEditGrid* current_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QLineEdit* txtCellText_ = nullptr;
+    QLabel* lblRow_ = nullptr;
+    QLabel* lblCol_ = nullptr;
+    QComboBox* cmbWindow_ = nullptr;
+    QComboBox* cmbGroup_ = nullptr;
+    QPlainTextEdit* txtDescription_ = nullptr;
+    std::array<QLabel*, 4> status_{};
+    QAction* mnuSave_ = nullptr;
+    QAction* mnuCut_ = nullptr;
+    QAction* mnuCopy_ = nullptr;
+    QAction* mnuPaste_ = nullptr;
+    QAction* mnuSelectAll_ = nullptr;
+    std::array<QAction*, RecentFiles::kCount> mnuFile_{};
+    std::array<QAction*, 4> showHide_{}; // show header, hide header, show footer, hide footer
+    QTimer* clock_ = nullptr;
+    QPlainTextEdit* commentBox_ = nullptr;
+    TEditGrid* commentGrid_ = nullptr;
+    int commentCol_ = 0;
+    int commentRow_ = 0;
+    bool commentEdited_ = false;
+    QAction* mnuAddComment_ = nullptr;
+    QAction* mnuDeleteComment_ = nullptr;
+    void CommentTick();
+    void CommentBoxLeft();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int saveFilterIndex_ = 1;
+    bool resetting_ = false;
+};
+
+} // namespace qv

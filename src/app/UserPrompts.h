@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+// The questions the main window asks the user: message boxes and file dialogs. The real ones are
+// Qt's dialogs; tests answer them from a script.
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& text,
+                                            const QString& caption,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::Icon icon = QMessageBox::Question) = 0;
+    virtual void Tell(QWidget* parent, const QString& text, const QString& caption,
+                      QMessageBox::Icon icon = QMessageBox::Information) = 0;
+
+    struct FileChoice {
+        QString path;
+        int filterIndex = 1; // counted from 1
+    };
+    // `filters` in Qt's notation ("Quorvane Files (*.qvn)"); nothing when cancelled.
+    virtual std::optional<FileChoice> OpenFileName(QWidget* parent, const QString& current,
+                                                   const QStringList& filters, int filterIndex) = 0;
+    virtual std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,
+                                                   const QStringList& filters, int filterIndex) = 0;
+};
+
+class DialogPrompts : public UserPrompts {
+public:
+    QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, const QString& caption,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::Icon icon) override;
+    void Tell(QWidget* parent, const QString& text, const QString& caption,
+              QMessageBox::Icon icon) override;
+    std::optional<FileChoice> OpenFileName(QWidget* parent, const QString& current,
+                                           const QStringList& filters, int filterIndex) override;
+    std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,
+                                           const QStringList& filters, int filterIndex) override;
+};
+
+} // namespace qv

@@ -1,0 +1,324 @@
+#include "app/MainWindow.h"
+
+#include "TestEnvironment.h"
+#include "app/RecentFiles.h"
+#include "grid/EditGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+namespace {
+
+// Answers the window's questions from a script and records what it was told.
+class ScriptedPrompts : public UserPrompts {
+public:
+    struct State {
+        std::deque<QMessageBox::StandardButton> answers;
+        std::deque<std::optional<FileChoice>> files;
+        QStringList asked;
+        QStringList told;
+        QStringList saveFilters;
+    };
+    explicit ScriptedPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
+                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
+        state_->asked << caption + u": "_s + text;
+        if (state_->answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return QMessageBox::Cancel;
+        }
+        const auto answer = state_->answers.front();
+        state_->answers.pop_front();
+        return answer;
+    }
+    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
+        state_->told << caption + u": "_s + text;
+    }
+    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
+                                           int) override {
+        return NextFile();
+    }
+    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList& filters,
+                                           int) override {
+        state_->saveFilters = filters;
+        return NextFile();
+    }
+
+private:
+    std::optional<FileChoice> NextFile() {
+        if (state_->files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return std::nullopt;
+        }
+        auto file = state_->files.front();
+        state_->files.pop_front();
+        return file;
+    }
+    std::shared_ptr<State> state_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test::MakeTempFolder(u"window"_s);
+        state = std::make_shared<ScriptedPrompts::State>();
+        window = std::make_unique<TfrmQuorvane>(LoadDefaults{},
+                                                std::make_unique<ScriptedPrompts>(state));
+        window->show();
+        window->StartUp(QString());
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (window) {
+            window->Load().modified = false;
+        }
+    }
+
+    SheetModel& Main() { return window->Load().main(); }
+    TEditGrid* MainGrid() { return window->Sheet(LoadDocument::Main); }
+    QString File(const QString& name) const { return folder + u'/' + name; }
+    void TypeInto(TEditGrid* grid, int col, int row, const QString& text) {
+        grid->setFocus();
+        grid->FocusCell(col, row);
+        for (const QChar c : text) {
+            QTest::keyClick(QApplication::focusWidget(),
+                            c.toLatin1()); // the editor after the first
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+
+    QString folder;
+    std::shared_ptr<ScriptedPrompts::State> state;
+    std::unique_ptr<TfrmQuorvane> window;
+};
+
+TEST_F(MainWindowTest, PlainStartIsAnEmptyMacroLoadWithoutHeaderFooterOrSave) {
+    EXPECT_FALSE(window->Sheet(LoadDocument::Header)->isVisible());
+    EXPECT_FALSE(window->Sheet(LoadDocument::Footer)->isVisible());
+    EXPECT_TRUE(MainGrid()->isVisible());
+    EXPECT_FALSE(window->SaveAction()->isEnabled());
+    EXPECT_EQ(window->windowTitle(), u"Quorvane"_s);
+    EXPECT_EQ(window->StatusPanel(0)->text(), u" Data size: 0 Cols, 0 Rows"_s);
+    EXPECT_EQ(window->StatusPanel(1)->text(), u" Row 1, Col 1"_s);
+    EXPECT_EQ(window->StatusPanel(2)->text(), u" Invalid Cells: 0"_s);
+    EXPECT_TRUE(window->StatusPanel(3)->text().startsWith(u" Time: "_s));
+    EXPECT_EQ(Main().GetCells(0, 0), u"Main Load"_s);
+}
+
+TEST_F(MainWindowTest, TypingMarksTheLoadChangedAndShowsTheCell) {
+    TypeInto(MainGrid(), 2, 3, u"abc"_s);
+    EXPECT_EQ(Main().GetCells(2, 3), u"abc"_s);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_TRUE(window->SaveAction()->isEnabled());
+    EXPECT_EQ(window->StatusPanel(0)->text(), u" Data size: 2 Cols, 3 Rows"_s);
+    MainGrid()->FocusCell(2, 3);
+    EXPECT_EQ(window->CellTextBox()->text(), u"abc"_s);
+    EXPECT_EQ(window->StatusPanel(1)->text(), u" Row 3, Col 2"_s);
+}
+
+TEST_F(MainWindowTest, SavePromptAnswers) {
+    // Cancel: the window stays and the sheets are kept.
+    TypeInto(MainGrid(), 1, 1, u"keep"_s);
+    state->answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Main().GetCells(1, 1), u"keep"_s);
+    EXPECT_EQ(state->asked,
+              QStringList{u"Quorvane: Do you want to save the current spreadsheet?"_s});
+
+    // Yes with a save that fails asks again; No then discards.
+    state->asked.clear();
+    state->answers = {QMessageBox::Yes, QMessageBox::No};
+    state->files = {UserPrompts::FileChoice{File(u"missing-folder/x.qvn"_s), 1}};
+    EXPECT_TRUE(window->NewLoad());
+    EXPECT_EQ(state->asked.size(), 2);
+    EXPECT_EQ(state->told, QStringList{u"Quorvane Error: Failed to save the file."_s});
+    EXPECT_TRUE(Main().IsCellEmpty(1, 1));
+    EXPECT_FALSE(window->Modified());
+
+    // Yes saves, then the new load starts.
+    TypeInto(MainGrid(), 1, 1, u"saved"_s);
+    state->answers = {QMessageBox::Yes};
+    state->files = {UserPrompts::FileChoice{File(u"report"_s), 1}};
+    EXPECT_TRUE(window->NewLoad());
+    EXPECT_TRUE(QFile::exists(File(u"report.qvn"_s)));
+    EXPECT_TRUE(Main().IsCellEmpty(1, 1));
+    EXPECT_EQ(window->Recent().At(0), File(u"report.qvn"_s));
+}
+
+TEST_F(MainWindowTest, SaveReopenFromTheRecentListAndCaption) {
+    TypeInto(MainGrid(), 1, 1, u"one"_s);
+    TypeInto(MainGrid(), 2, 2, u"two & three"_s);
+    state->files = {UserPrompts::FileChoice{File(u"load.qvnx"_s), 1}};
+    ASSERT_TRUE(window->SaveLoadFile(true));
+    // The plain filter was chosen: the name follows the kind written.
+    EXPECT_EQ(window->Load().currentFile, File(u"load.qvn"_s));
+    EXPECT_EQ(window->windowTitle(), u"Quorvane "_s + File(u"load.qvn"_s));
+    EXPECT_EQ(state->saveFilters.size(), 2);
+    EXPECT_FALSE(window->SaveAction()->isEnabled());
+
+    ASSERT_TRUE(window->NewLoad());
+    EXPECT_TRUE(Main().IsCellEmpty(1, 1));
+    ASSERT_TRUE(window->RecentAction(0)->isVisible());
+    window->RecentAction(0)->trigger();
+    EXPECT_EQ(Main().GetCells(1, 1), u"one"_s);
+    EXPECT_EQ(Main().GetCells(2, 2), u"two & three"_s);
+    EXPECT_FALSE(window->Modified());
+    EXPECT_TRUE(state->told.isEmpty());
+}
+
+TEST_F(MainWindowTest, OpeningAMissingFileChangesNothing) {
+    TypeInto(MainGrid(), 1, 1, u"x"_s);
+    window->OpenLoadFile(File(u"nowhere.qvn"_s));
+    EXPECT_EQ(state->told, QStringList{u"Quorvane: The requested file does not exist."_s});
+    EXPECT_EQ(Main().GetCells(1, 1), u"x"_s);
+    EXPECT_TRUE(window->Modified());
+}
+
+TEST_F(MainWindowTest, DamagedFileLeavesANewLoadAndTheMessage) {
+    QFile file(File(u"bad.qvn"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a load\r\n");
+    file.close();
+    window->OpenLoadFile(file.fileName());
+    ASSERT_EQ(state->told.size(), 1);
+    EXPECT_TRUE(state->told.front().startsWith(u"Quorvane"_s)) << state->told.front().toStdString();
+    EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(Main().LastRow(), 0);
+}
+
+TEST_F(MainWindowTest, CopyAndPasteBetweenSheetsThroughTheClipboard) {
+    TypeInto(MainGrid(), 1, 1, u"a"_s);
+    TypeInto(MainGrid(), 2, 1, u"b"_s);
+    Main().SetComment(2, 1, u"note"_s);
+    MainGrid()->setFocus();
+    MainGrid()->FocusCell(1, 1);
+    MainGrid()->FocusCell(2, 1, true);
+    window->CopyCommand();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a\tb\r\n"_s);
+
+    window->ShowSheet(LoadDocument::Footer, true);
+    TEditGrid* footer = window->Sheet(LoadDocument::Footer);
+    footer->setFocus();
+    footer->FocusCell(3, 2);
+    window->PasteCommand();
+    EXPECT_EQ(window->Load().footer().GetCells(3, 2), u"a"_s);
+    EXPECT_EQ(window->Load().footer().GetCells(4, 2), u"b"_s);
+    EXPECT_EQ(window->Load().footer().GetComment(4, 2), u"note"_s);
+
+    // Cut empties the copied cells.
+    MainGrid()->setFocus();
+    window->CutCommand();
+    EXPECT_TRUE(Main().IsCellEmpty(1, 1));
+    EXPECT_TRUE(Main().IsCellEmpty(2, 1));
+}
+
+TEST_F(MainWindowTest, CtrlDFillsDownTheSelection) {
+    TypeInto(MainGrid(), 1, 1, u"top"_s);
+    TypeInto(MainGrid(), 2, 1, u"t2"_s);
+    MainGrid()->setFocus();
+    MainGrid()->FocusCell(1, 1);
+    MainGrid()->FocusCell(2, 3, true);
+    QTest::keyClick(MainGrid(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Main().GetCols(1).mid(1, 3), (QStringList{u"top"_s, u"top"_s, u"top"_s}));
+    EXPECT_EQ(Main().GetCols(2).mid(1, 3), (QStringList{u"t2"_s, u"t2"_s, u"t2"_s}));
+    EXPECT_TRUE(state->told.isEmpty());
+}
+
+TEST_F(MainWindowTest, CommentsAreAddedThroughTheBoxAndDeleted) {
+    MainGrid()->setFocus();
+    MainGrid()->FocusCell(2, 2);
+    window->AddComment();
+    ASSERT_TRUE(window->CommentBox()->isVisible());
+    QTest::keyClicks(window->CommentBox(), u"remember"_s);
+    MainGrid()->setFocus(); // leaving the box stores its text
+    EXPECT_FALSE(window->CommentBox()->isVisible());
+    EXPECT_EQ(Main().GetComment(2, 2), u"remember"_s);
+    EXPECT_TRUE(window->Modified());
+
+    window->DeleteComment();
+    EXPECT_FALSE(Main().HasComment(2, 2));
+    ASSERT_NE(Main().GetCellInfo(2, 2), nullptr); // the record stays
+}
+
+TEST_F(MainWindowTest, AltPageDownVisitsTheVisibleSheets) {
+    window->ShowSheet(LoadDocument::Footer, true);
+    MainGrid()->setFocus();
+    QTest::keyClick(MainGrid(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->Sheet(LoadDocument::Footer));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), MainGrid()); // the header is hidden
+}
+
+struct RecentCase {
+    const char* name;
+    QStringList start; // oldest last
+    QString added;
+    QStringList expected;
+};
+
+class RecentFilesTest : public ::testing::TestWithParam<RecentCase> {};
+
+TEST_P(RecentFilesTest, Order) {
+    const RecentCase& c = GetParam();
+    RecentFiles recent;
+    for (auto it = c.start.rbegin(); it != c.start.rend(); ++it) {
+        recent.Add(*it);
+    }
+    recent.Add(c.added);
+    QStringList got;
+    for (int i = 0; i < RecentFiles::kCount; ++i) {
+        got << recent.At(i);
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecentFilesTest,
+    ::testing::Values(RecentCase{"third goes to the top",
+                                 {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+                                 u"c"_s,
+                                 {u"c"_s, u"a"_s, u"b"_s, u"d"_s, u"e"_s}},
+                      RecentCase{"a sixth drops the oldest",
+                                 {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+                                 u"f"_s,
+                                 {u"f"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
+                      RecentCase{"letter case makes a new entry",
+                                 {u"/x/A.qvn"_s},
+                                 u"/x/a.qvn"_s,
+                                 {u"/x/a.qvn"_s, u"/x/A.qvn"_s, QString(), QString(), QString()}},
+                      RecentCase{"the top stays",
+                                 {u"a"_s, u"b"_s},
+                                 u"a"_s,
+                                 {u"a"_s, u"b"_s, QString(), QString(), QString()}},
+                      RecentCase{"the last goes to the top",
+                                 {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+                                 u"e"_s,
+                                 {u"e"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}}));
+
+TEST(RecentFilesSettingsTest, MissingValuesAreCreatedAndEmptyOnesKeepWhatIsStored) {
+    QSettings settings(test::MakeTempFolder(u"recent"_s) + u"/recent.ini"_s, QSettings::IniFormat);
+    settings.setValue(u"RecentFiles/File2"_s, u"/old/two.qvn"_s);
+    RecentFiles recent;
+    recent.Read(settings);
+    EXPECT_EQ(recent.At(1), u"/old/two.qvn"_s);
+    EXPECT_TRUE(settings.contains(u"RecentFiles/File5"_s));
+    recent.Add(u"/new.qvn"_s);
+    recent.Write(settings);
+    EXPECT_EQ(settings.value(u"RecentFiles/File1"_s).toString(), u"/new.qvn"_s);
+    EXPECT_EQ(settings.value(u"RecentFiles/File3"_s).toString(), u"/old/two.qvn"_s);
+}
+
+} // namespace
+} // namespace qv
