@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv {
 
@@ -58,8 +59,10 @@ std::optional<double> Delays::GetDelay(QStringView name, const QLocale& locale) 
 }
 
 void Delays::SetDelay(const QString& name, double value, const QLocale& locale) {
+    // Cut to a whole number; values beyond the range of the setting are held at its ends.
     const auto whole = [value] {
-        return int(std::trunc(value));
+        return int(std::clamp(std::trunc(value), double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
     };
     if (name == u"DataDelay") {
         dataDelay = value;

@@ -39,6 +39,8 @@ TEST(Delays, SetDelayCutsWholeNumberValuesAndAddsCommands) {
     d.SetDelay(u"*NEXT"_s, 2, kDot);
     d.SetDelay(u"keyhold"_s, 1, kDot); // not a file name: a command of that name
     EXPECT_EQ(d.keyHold, 70);
+    d.SetDelay(u"CWTimeout"_s, 1e70, kDot); // held at the largest whole number
+    EXPECT_EQ(d.cwTimeout, std::numeric_limits<int>::max());
     EXPECT_EQ(d.cellDelay, 0.75);
     EXPECT_EQ(d.commandDelays,
               (std::vector<Delays::CommandDelay>{{u"*NEXT"_s, u"2"_s}, {u"keyhold"_s, u"1"_s}}));
