@@ -49,6 +49,9 @@ void AddDropListEntry(QStringList& entries, const QString& entry) {
 
 std::optional<FileMessage> LoadDropLists(FormsState& state, const DropListFile& file) {
     state.DropListEntries.clear();
+    if (file.readPath.isEmpty()) {
+        return DropListReadFailedMessage();
+    }
     const auto lines = ReadTextFileLines(file.readPath);
     if (!lines) {
         return DropListReadFailedMessage();

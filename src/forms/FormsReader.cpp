@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,16 @@ QStringList ArgumentWords(QStringView argument) {
     return words;
 }
 
+// Recordings may carry any numbers: the arithmetic on them saturates instead of overflowing.
+int Saturated(qint64 value) {
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+int ValuesPerRecord(const FormsState& state) {
+    return Saturated(std::max<qint64>(1, qint64(state.LastValue) - state.FirstValue + 1));
+}
+
 // The value lines and clicks before the repeating section is known (the first pass).
 struct FirstPass {
     HeaderQuestion question;
@@ -76,7 +87,7 @@ public:
                 return failure;
             }
         }
-        perRecord_ = std::max(1, state_.LastValue - state_.FirstValue + 1);
+        perRecord_ = ValuesPerRecord(state_);
         if (auto failure = passTwo()) {
             return failure;
         }
@@ -287,7 +298,7 @@ private:
                     // on any of them; the section then starts with its first value.
                     if (c < state_.FirstValue && state_.FirstValue <= c + n) {
                         state_.FirstValue = c + 1;
-                        perRecord_ = std::max(1, state_.LastValue - state_.FirstValue + 1);
+                        perRecord_ = ValuesPerRecord(state_);
                         startLine_ = k;
                         part = Part::Record;
                         c = 0;
@@ -464,7 +475,7 @@ private:
             const int at = int(state_.RecordLines.size());
             if (known != windows_.cend()) {
                 if (*known < *w) {
-                    setWindowChange(at, *w - maxWindow_);
+                    setWindowChange(at, Saturated(qint64(*w) - maxWindow_));
                     windows_[form] = *w;
                 } else if (*w < *known) {
                     state_.WindowDecreases << at;
@@ -480,7 +491,7 @@ private:
                     const QString prefix = u"WINDOW "_s + form;
                     for (qsizetype i = 0; i < state_.RecordLines.size(); ++i) {
                         if (state_.RecordLines[i].startsWith(prefix)) {
-                            setWindowChange(int(i), *w - maxWindow_);
+                            setWindowChange(int(i), Saturated(qint64(*w) - maxWindow_));
                             break;
                         }
                     }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +108,7 @@ SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, i
         if (!recorded) {
             return false;
         }
-        tokens[4] = QString::number(withinRecord ? row + *recorded - 1 : row);
+        tokens[4] = QString::number(withinRecord ? qint64(row) + *recorded - 1 : qint64(row));
         return true;
     };
 
@@ -314,7 +315,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
     // The record template once per row.
     const SheetModel& mainSheet = load.main();
     const int rows = std::max(1, mainSheet.LastRow());
-    int running = 0; // the window number reached at the end of the first row
+    qint64 running = 0; // the window number reached at the end of the first row
     for (int r = 1; r <= rows; ++r) {
         QStringList record = state.RecordLines;
         if (r == rows) {
@@ -348,11 +349,14 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
                         std::find_if(state.WindowChanges.cbegin(), state.WindowChanges.cend(),
                                      [&](const WindowChangeRec& c) { return c.line == t; });
                     if (change != state.WindowChanges.cend()) {
-                        running += change->step;
+                        // Kept within the numbers a recording can carry.
+                        running = std::clamp<qint64>(running + change->step,
+                                                     std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max());
                         if (numberAt < tokens.size()) {
                             tokens[numberAt] = QString::number(running);
                         }
-                        windows[form] = running;
+                        windows[form] = int(running);
                     } else {
                         if (state.WindowDecreases.contains(int(t))) {
                             windows.remove(form);
