@@ -170,10 +170,30 @@ void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, 
     }
 }
 
+namespace {
+
+void CollectCharacters(const std::vector<KeyAction>& actions, std::u32string& into) {
+    for (const KeyAction& a : actions) {
+        if (a.kind == KeyAction::Kind::Type) {
+            into.push_back(a.character);
+        } else if (a.kind == KeyAction::Kind::Repeat) {
+            CollectCharacters(a.body, into);
+        }
+    }
+}
+
+} // namespace
+
 SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
     ownEsc_ = false;
     RunState state;
-    Execute(ParseKeyNotation(text), state, acknowledge);
+    const std::vector<KeyAction> actions = ParseKeyNotation(text);
+    std::u32string characters;
+    CollectCharacters(actions, characters);
+    if (!characters.empty()) {
+        desktop_.PrepareToType(characters);
+    }
+    Execute(actions, state, acknowledge);
     if (state.stopped) {
         // Never leave a modifier down.
         for (const Modifier m : {Modifier::LeftAlt, Modifier::RightAlt, Modifier::LeftCtrl,

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace qv {
 
@@ -79,6 +80,9 @@ public:
     // How the current keyboard layout types `c`; nothing when it cannot.
     virtual std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) = 0;
     virtual bool IsCapsLockOn() = 0;
+    // The characters about to be typed, in order: a backend that must prepare keys for them can
+    // do it for many at once. Only a hint; nothing is typed.
+    virtual void PrepareToType(const std::u32string& characters) { Q_UNUSED(characters); }
 
     // Pointer, in screen coordinates.
     virtual bool MovePointer(QPoint at) = 0;

@@ -435,6 +435,10 @@ std::optional<LayoutKeystroke> X11Desktop::KeyForCharacter(char32_t c) {
     return keyboard_.KeyForCharacter(c);
 }
 
+void X11Desktop::PrepareToType(const std::u32string& characters) {
+    keyboard_.SetUpcoming(characters);
+}
+
 bool X11Desktop::IsCapsLockOn() {
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
         conn_->get(), xcb_query_pointer(conn_->get(), conn_->root()), nullptr));

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QThread>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <xcb/xtest.h>
@@ -257,15 +258,23 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
     // A client reads a new binding only when it handles the mapping change, so the keycode is
     // rebound only once the target has handled its last press: confirmed by the target itself
     // where it can, else after a rest.
-    if (oldest->lastUse > confirmedUpTo_) {
+    bool confirmed = oldest->lastUse <= confirmedUpTo_;
+    if (!confirmed && catchUp_) {
         const qint64 asked = clock_.elapsed();
-        if (catchUp_ && catchUp_()) {
+        if (catchUp_()) {
             confirmedUpTo_ = asked;
-        } else {
-            const qint64 rest = oldest->lastUse + kRebindRestMs - clock_.elapsed();
-            if (rest > 0) {
-                QThread::msleep(static_cast<unsigned long>(rest));
-            }
+            confirmed = true;
+        }
+    }
+    if (confirmed && !upcoming_.empty()) {
+        if (Spare* batched = BindBatch(keysym)) {
+            return batched;
+        }
+    }
+    if (!confirmed) {
+        const qint64 rest = oldest->lastUse + kRebindRestMs - clock_.elapsed();
+        if (rest > 0) {
+            QThread::msleep(static_cast<unsigned long>(rest));
         }
     }
     std::vector<xcb_keysym_t> syms(static_cast<size_t>(perKeycode_), keysym);
@@ -273,6 +282,57 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
                                 syms.data());
     oldest->keysym = keysym;
     return oldest;
+}
+
+void Keyboard::SetUpcoming(std::u32string characters) {
+    upcoming_ = std::move(characters);
+    cursor_ = 0;
+}
+
+bool Keyboard::IsBound(xcb_keysym_t keysym) const {
+    return std::any_of(spares_.begin(), spares_.end(),
+                       [keysym](const Spare& s) { return s.keysym == keysym; });
+}
+
+Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym) {
+    std::vector<Spare*> free;
+    for (Spare& s : spares_) {
+        if (s.held == 0 && s.lastUse <= confirmedUpTo_) {
+            free.push_back(&s);
+        }
+    }
+    if (free.empty()) {
+        return nullptr;
+    }
+    std::sort(free.begin(), free.end(),
+              [](const Spare* a, const Spare* b) { return a->lastUse < b->lastUse; });
+    std::vector<xcb_keysym_t> batch{keysym};
+    for (size_t i = cursor_; i < upcoming_.size() && batch.size() < free.size(); ++i) {
+        const xcb_keysym_t next = KeysymForCharacter(upcoming_[i]);
+        if (std::find(batch.begin(), batch.end(), next) != batch.end() || IsBound(next) ||
+            Find(next)) {
+            continue;
+        }
+        batch.push_back(next);
+    }
+    // One change over the range of the chosen keycodes; the keycodes between them keep what the
+    // server holds now.
+    Reload();
+    xcb_keycode_t low = 255;
+    xcb_keycode_t high = 0;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Spare& s = *free[i];
+        s.keysym = batch[i];
+        for (int col = 0; col < perKeycode_; ++col) {
+            syms_[static_cast<size_t>((s.keycode - minKeycode_) * perKeycode_ + col)] = batch[i];
+        }
+        low = std::min(low, s.keycode);
+        high = std::max(high, s.keycode);
+    }
+    const auto first = static_cast<size_t>((low - minKeycode_) * perKeycode_);
+    xcb_change_keyboard_mapping(conn_.get(), static_cast<uint8_t>(high - low + 1), low,
+                                static_cast<uint8_t>(perKeycode_), syms_.data() + first);
+    return free.front();
 }
 
 bool Keyboard::Fake(xcb_keycode_t keycode, bool down) {
@@ -338,6 +398,12 @@ bool Keyboard::CharDown(char32_t c, bool shiftHeld, bool capsLockOn) {
         p.keycode = p.spare->keycode;
         p.spare->lastUse = clock_.elapsed();
     }
+    if (p.spare != nullptr) {
+        ++p.spare->held;
+    }
+    if (cursor_ < upcoming_.size() && upcoming_[cursor_] == c) {
+        ++cursor_;
+    }
     pressed_[c].push_back(p);
     return Fake(p.keycode, true);
 }
@@ -358,6 +424,7 @@ bool Keyboard::CharUp(char32_t c) {
     }
     if (p.spare != nullptr) {
         p.spare->lastUse = clock_.elapsed();
+        p.spare->held = std::max(0, p.spare->held - 1);
     }
     return sent;
 }

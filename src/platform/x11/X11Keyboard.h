@@ -8,6 +8,7 @@
 #include <QHash>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace qv::x11 {
@@ -33,6 +34,11 @@ public:
     // Reads the mapping again (after another client changed it).
     void Reload();
 
+    // The characters about to be typed: when a spare keycode must be bound, the next characters
+    // the keymap lacks are bound with it in one mapping change (each change makes every client
+    // reload its keymap, which is what limits the speed).
+    void SetUpcoming(std::u32string characters);
+
     bool SendKey(KeyRef key, bool down);
     bool CharDown(char32_t c, bool shiftHeld, bool capsLockOn);
     bool CharUp(char32_t c);
@@ -53,6 +59,7 @@ private:
         xcb_keycode_t keycode = 0;
         xcb_keysym_t keysym = 0;
         qint64 lastUse = -1'000'000;
+        int held = 0;
     };
     struct Pressed {
         xcb_keycode_t keycode = 0;
@@ -64,6 +71,10 @@ private:
     // Keycode and column (0 plain, 1 shifted) of a symbol outside the spare pool.
     std::optional<std::pair<xcb_keycode_t, int>> Find(xcb_keysym_t keysym) const;
     Spare* BindSpare(xcb_keysym_t keysym);
+    // Binds `keysym` and the next unbound characters of the upcoming text to confirmed spare
+    // keycodes in one mapping change; nullptr when no spare is free.
+    Spare* BindBatch(xcb_keysym_t keysym);
+    bool IsBound(xcb_keysym_t keysym) const;
     bool Fake(xcb_keycode_t keycode, bool down);
 
     Connection& conn_;
@@ -77,6 +88,8 @@ private:
     std::map<Key, Pressed> pressedKeys_;
     QElapsedTimer clock_;
     std::function<bool()> catchUp_;
+    std::u32string upcoming_;
+    size_t cursor_ = 0;
     // Everything sent up to this time has been handled by the target.
     qint64 confirmedUpTo_ = -1'000'000;
 };
