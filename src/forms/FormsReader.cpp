@@ -262,6 +262,17 @@ private:
                (line.contains(u"KEY Exit") && previous.contains(u"WINDOW FNDSCSGN NAVIGATOR"));
     }
 
+    // The line before line k, passing over the navigation that a one-row playback file keeps
+    // between its closing commands and its exit.
+    QString previousEvent(qsizetype k) const {
+        while (--k >= 0) {
+            if (!lines_[k].startsWith(u"##NewRecord:")) {
+                return lines_[k];
+            }
+        }
+        return {};
+    }
+
     // Moves the record position on by one value; a new record begins when it comes back to 1.
     void advance(int& position, int& record) const {
         position = position % perRecord_ + 1;
@@ -278,7 +289,7 @@ private:
         SheetModel& header = load_.header();
         for (qsizetype k = 0; k < lines_.size(); ++k) {
             const QString& line = lines_[k];
-            if (IsExitMarker(line, k > 0 ? lines_[k - 1] : QString())) {
+            if (IsExitMarker(line, previousEvent(k))) {
                 if (exitLine_ < 0) {
                     exitLine_ = k;
                     part = Part::Exit;

@@ -230,6 +230,23 @@ TEST(FormsWriter, OneRowKeepsItsNavigation) {
     EXPECT_EQ(reread->forms.ClosingCommands, QStringList{u"KEY Commit"_s});
 }
 
+// The exit through the Navigator is still found after the kept navigation.
+TEST(FormsWriter, OneRowKeepsItsExitThroughTheNavigator) {
+    ScriptedPrompts prompts;
+    prompts.ChooseEntries(7, 10);
+    auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
+    load->main().DeleteRows(2, 3);
+    const QStringList written = Write(*load, prompts);
+    EXPECT_EQ(written.mid(written.size() - 3),
+              (QStringList{u"WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
+                           u"##NewRecord:KEY Next_record"_s, u"##KEY Exit"_s}));
+    ScriptedPrompts again;
+    auto reread = Read(written, again);
+    EXPECT_EQ(reread->forms.ExitLines, QStringList{u"##KEY Exit"_s});
+    EXPECT_FALSE(again.ShownTexts().join(u'|').contains(u"incomplete"_s));
+    EXPECT_EQ(Words(reread->forms.RecordLines), Words(load->forms.RecordLines));
+}
+
 TEST(FormsWriter, EmptyClickFieldIsNotReplayed) {
     ScriptedPrompts prompts;
     const QStringList lines{u"# Forms 6.0 Event File"_s, u"##FIRSTVALUE=1"_s,
