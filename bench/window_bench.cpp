@@ -40,6 +40,7 @@ public:
                                            int) override {
         return std::nullopt;
     }
+    QString Delimiter(QWidget*) override { return QStringLiteral("\t"); }
 };
 
 QString WriteLoad(const QString& folder, const QString& name, int rows) {
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
     const Figures f = Measure(full);
     std::printf("window with a %d x %d main sheet against an empty one (same run)\n", kRows, kCols);
     const auto row = [](const char* what, double withData, double without) {
-        std::printf("%-36s %9.2f ms   empty sheet %9.2f ms   ratio %6.2f\n", what, withData, without,
-                    withData / without);
+        std::printf("%-36s %9.2f ms   empty sheet %9.2f ms   ratio %6.2f\n", what, withData,
+                    without, withData / without);
     };
     row("open the file and show the window", f.openMs, e.openMs);
     row("paint one screenful at the top", f.paintTopMs, e.paintTopMs);

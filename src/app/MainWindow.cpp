@@ -1,16 +1,22 @@
 #include "app/MainWindow.h"
 
+#include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/TextFile.h"
 #include "grid/EditCommands.h"
 #include "grid/EditGrid.h"
 #include "grid/FillCells.h"
+#include "grid/FindDialog.h"
 #include "grid/GridClipboard.h"
+#include "grid/SearchCells.h"
+#include "grid/SortDialog.h"
 #include "loadfile/LoadFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +31,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -67,8 +74,8 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
     }
     commentBox_ = new QPlainTextEdit(this);
     commentBox_->setObjectName(QStringLiteral("CommentBox"));
-    commentBox_->setStyleSheet(QStringLiteral("background: rgb(255, 255, 225);"));
-    commentBox_->resize(180, 90);
+    commentBox_->setStyleSheet(QStringLiteral("background: rgb(255, 255, 185);"));
+    commentBox_->resize(233, 137);
     commentBox_->hide();
     commentBox_->installEventFilter(this);
     connect(commentBox_, &QPlainTextEdit::textChanged, this, [this] {
@@ -238,6 +245,7 @@ void TfrmQuorvane::CreateMenus() {
     mnuSave_ = file->addAction(QStringLiteral("&Save"), this, [this] { SaveLoadFile(false); });
     mnuSave_->setShortcut(QKeySequence::Save);
     file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveLoadFile(true); });
+    file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); });
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
     file->addSeparator();
@@ -300,17 +308,48 @@ void TfrmQuorvane::CreateMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_R));
     fillAction(QStringLiteral("&Up"), QStringLiteral("UP"), QKeySequence());
     fillAction(QStringLiteral("&Left"), QStringLiteral("LEFT"), QKeySequence());
+    QAction* mnuFind =
+        edit->addAction(QStringLiteral("&Find..."), this, [this] { ShowFindDialog(false); });
+    mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction* mnuReplace =
+        edit->addAction(QStringLiteral("R&eplace..."), this, [this] { ShowFindDialog(true); });
+    mnuReplace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     edit->addSeparator();
     mnuAddComment_ =
         edit->addAction(QStringLiteral("Add Co&mment"), this, [this] { AddComment(); });
     mnuDeleteComment_ =
         edit->addAction(QStringLiteral("Delete Comme&nt"), this, [this] { DeleteComment(); });
-    connect(edit, &QMenu::aboutToShow, this, [this] {
-        const CellPos cur = current_->Model().Current();
-        const bool has = current_->Model().HasComment(cur.Col, cur.Row);
-        mnuAddComment_->setVisible(!has);
-        mnuDeleteComment_->setVisible(has);
+    // The sheets' pop-up menu shares the Edit menu's commands.
+    popup_ = new QMenu(this);
+    popup_->addAction(mnuCut_);
+    popup_->addAction(mnuCopy_);
+    popup_->addAction(mnuPaste_);
+    popup_->addAction(QStringLiteral("C&lear"), this, [this] { ClearCommand(); });
+    popup_->addSeparator();
+    popup_->addMenu(column);
+    popup_->addMenu(row);
+    popup_->addSeparator();
+    popup_->addAction(mnuAddComment_);
+    popup_->addAction(mnuDeleteComment_);
+    popup_->addAction(QStringLiteral("Select &All"), this, [this] {
+        current_->Model().Select(3);
+        current_->viewport()->update();
     });
+    for (QMenu* menu : {edit, popup_}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            const CellPos cur = current_->Model().Current();
+            const bool has = current_->Model().HasComment(cur.Col, cur.Row);
+            mnuAddComment_->setVisible(!has);
+            mnuDeleteComment_->setVisible(has);
+        });
+    }
+    for (TEditGrid* grid : grids_) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint pos) {
+            current_ = grid;
+            popup_->popup(grid->mapToGlobal(pos));
+        });
+    }
     edit->addSeparator();
     mnuSelectAll_ =
         edit->addAction(QStringLiteral("Select &All"), this, [this] { SelectAllCommand(); });
@@ -321,6 +360,22 @@ void TfrmQuorvane::CreateMenus() {
     toolbar->addAction(mnuCut_);
     toolbar->addAction(mnuCopy_);
     toolbar->addAction(mnuPaste_);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
+    dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
+        RunSortDialog(current_->Model(), this);
+        current_->viewport()->update();
+        ShowCurrentCell();
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
+        const QString index = AppPaths::forRunningProgram().programFolder() +
+                              QStringLiteral("help/index.htm");
+        QDesktopServices::openUrl(QUrl::fromLocalFile(index));
+    });
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
 
     QMenu* grids = new QMenu(QStringLiteral("Show / Hide Grids"), this);
     showHide_[0] = grids->addAction(QStringLiteral("Show Header Grid"), this,
@@ -602,6 +657,88 @@ void TfrmQuorvane::closeEvent(QCloseEvent* event) {
     auto settings = OpenSettings(SettingsScope::User);
     recent_.Write(*settings);
     event->accept();
+}
+
+void TfrmQuorvane::ImportData() {
+    const auto choice =
+        prompts_->OpenFileName(this, QString(), {QStringLiteral("Delimited Text Files (*)")}, 1);
+    if (!choice) {
+        return;
+    }
+    QString error;
+    const std::optional<QStringList> lines = ReadTextFileLines(choice->path, &error);
+    if (!lines) {
+        prompts_->Tell(this, error, kErrorBoxCaption, QMessageBox::Critical);
+        return;
+    }
+    TEditGrid* grid = current_;
+    grid->FocusCell(1, 1);
+    grid->SetTopRow(1);
+    grid->SetLeftCol(1);
+    const QString delimiter = prompts_->Delimiter(this);
+    {
+        const WaitCursor wait;
+        grid->Model().ImportDelimitedFile(*lines, delimiter, 1, false);
+    }
+    grid->Model().Change();
+    grid->viewport()->update();
+    ShowCurrentCell();
+}
+
+// --- Find and replace -------------------------------------------------------------------------
+
+void TfrmQuorvane::ShowFindDialog(bool replace) {
+    TfrmFind*& dialog = replace ? replace_ : find_;
+    if (!dialog) {
+        dialog = new TfrmFind(replace ? TfrmFind::Kind::Replace : TfrmFind::Kind::Find, this);
+        TfrmFind* self = dialog;
+        connect(dialog, &TfrmFind::FindNext, this, [this, self] { FindNext(self); });
+        connect(dialog, &TfrmFind::Closed, this, [this] {
+            show();
+            activateWindow();
+        });
+        if (replace) {
+            connect(dialog, &TfrmFind::Replace, this, [this, self] {
+                SheetModel& m = load_->main();
+                const auto outcome = ReplaceCurrentCell(m, self->FindText(), self->ReplaceText(),
+                                                        self->WholeWord(), self->MatchCase(), true);
+                grids_[LoadDocument::Main]->FocusCell(m.Current().Col, m.Current().Row);
+                if (outcome == ReplaceOutcome::NoMatch) {
+                    prompts_->Tell(self, QString::fromUtf16(kCannotFindMatchText),
+                                   QString::fromUtf16(kSearchCaption));
+                }
+            });
+            connect(dialog, &TfrmFind::ReplaceAll, this, [this, self] {
+                const int changed =
+                    SearchCells(load_->main(), self->FindText(), self->ReplaceText(),
+                                self->WholeWord(), self->MatchCase(), true, SearchMode::ReplaceAll);
+                grids_[LoadDocument::Main]->viewport()->update();
+                if (changed == 0) {
+                    prompts_->Tell(self, QString::fromUtf16(kCannotFindDataText),
+                                   QString::fromUtf16(kSearchCaption));
+                } else {
+                    SetModified(true);
+                    ShowCurrentCell();
+                }
+            });
+        }
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TfrmQuorvane::FindNext(TfrmFind* dialog) {
+    // The search runs over the main sheet whatever sheet is active.
+    SheetModel& m = load_->main();
+    const int found = SearchCells(m, dialog->FindText(), QString(), dialog->WholeWord(),
+                                  dialog->MatchCase(), dialog->Down(), SearchMode::Find);
+    if (found == 0) {
+        prompts_->Tell(dialog, QString::fromUtf16(kCannotFindDataText),
+                       QString::fromUtf16(kSearchCaption));
+        return;
+    }
+    grids_[LoadDocument::Main]->FocusCell(m.Current().Col, m.Current().Row);
 }
 
 // --- Comments -------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class QTimer;
 namespace qv {
 
 class TEditGrid;
+class TfrmFind;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
 // life cycle of a load (new, open, save, the save prompt, the recent files, closing).
@@ -60,6 +61,10 @@ public:
     void ClearCommand();
     void SelectAllCommand();
     void ShowSheet(int index, bool show);
+    void ShowFindDialog(bool replace);
+    void ImportData();
+    TfrmFind* FindDialog() const { return find_; }
+    TfrmFind* ReplaceDialog() const { return replace_; }
     void AddComment();
     void DeleteComment();
     // Shows the comment box beside the cell's top-right corner, remembering the cell.
@@ -111,6 +116,10 @@ private:
     std::array<QAction*, RecentFiles::kCount> mnuFile_{};
     std::array<QAction*, 4> showHide_{}; // show header, hide header, show footer, hide footer
     QTimer* clock_ = nullptr;
+    QMenu* popup_ = nullptr;
+    TfrmFind* find_ = nullptr;
+    TfrmFind* replace_ = nullptr;
+    void FindNext(TfrmFind* dialog);
     QPlainTextEdit* commentBox_ = nullptr;
     TEditGrid* commentGrid_ = nullptr;
     int commentCol_ = 0;

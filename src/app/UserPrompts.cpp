@@ -1,5 +1,7 @@
 #include "app/UserPrompts.h"
 
+#include "grid/DelimiterDialog.h"
+
 #include <QFileDialog>
 
 namespace qv {
@@ -57,6 +59,10 @@ std::optional<UserPrompts::FileChoice> DialogPrompts::SaveFileName(QWidget* pare
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     return RunFileDialog(dialog, filters, filterIndex);
+}
+
+QString DialogPrompts::Delimiter(QWidget* parent) {
+    return AskDelimiter(parent);
 }
 
 } // namespace qv

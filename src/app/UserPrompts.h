@@ -30,6 +30,8 @@ public:
                                                    const QStringList& filters, int filterIndex) = 0;
     virtual std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,
                                                    const QStringList& filters, int filterIndex) = 0;
+    // The delimiter of a file to import.
+    virtual QString Delimiter(QWidget* parent) = 0;
 };
 
 class DialogPrompts : public UserPrompts {
@@ -43,6 +45,7 @@ public:
                                            const QStringList& filters, int filterIndex) override;
     std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,
                                            const QStringList& filters, int filterIndex) override;
+    QString Delimiter(QWidget* parent) override;
 };
 
 } // namespace qv

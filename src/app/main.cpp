@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
+#include "app/FileTypes.h"
 #include "app/MainWindow.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
@@ -24,6 +26,8 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     QApplication app(argc, argv);
     qv::MigrateFormerVendorSettings();
+    qv::RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                          QCoreApplication::applicationFilePath());
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
     qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets));
     window.show();

@@ -991,24 +991,31 @@ void TEditGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect
         if (view.isEmpty()) {
             return;
         }
-        // Line breaks give several lines; nothing else is interpreted (an ampersand stays).
-        QString text = view.toString();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         painter.setFont(cellFont);
         painter.setPen(textColour);
-        if (row == 0 && col >= SheetModel::kFixedCols) {
-            const QFontMetrics metrics(cellFont);
-            centred = metrics.horizontalAdvance(text) < rect.width();
-        }
-        painter.save();
         painter.setClipRect(rect);
-        if (centred) {
-            painter.drawText(rect, Qt::AlignCenter | Qt::TextDontClip, text);
-        } else {
-            painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        const bool multiLine = view.contains(u'\r') || view.contains(u'\n');
+        if (row == 0 && col >= SheetModel::kFixedCols) {
+            centred = !multiLine &&
+                      painter.fontMetrics().horizontalAdvance(view.toString()) < rect.width();
         }
-        painter.restore();
+        if (!multiLine && !centred) {
+            // One line, drawn as it is: no layout, no mnemonic processing (an ampersand stays).
+            painter.drawText(
+                QPoint(rect.left() + 2, rect.top() + 2 + painter.fontMetrics().ascent()),
+                view.toString());
+        } else {
+            // Line breaks give several lines; nothing else is interpreted.
+            QString text = view.toString();
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            if (centred) {
+                painter.drawText(rect, Qt::AlignCenter, text);
+            } else {
+                painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+            }
+        }
+        painter.setClipping(false);
     });
     if (OnDrawCell) {
         OnDrawCell(painter, col, row, rect);

@@ -3,8 +3,10 @@
 #include "TestEnvironment.h"
 #include "app/RecentFiles.h"
 #include "grid/EditGrid.h"
+#include "grid/FindDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +31,7 @@ public:
         QStringList asked;
         QStringList told;
         QStringList saveFilters;
+        QString delimiter = u"\t"_s;
     };
     explicit ScriptedPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
@@ -55,6 +58,7 @@ public:
         state_->saveFilters = filters;
         return NextFile();
     }
+    QString Delimiter(QWidget*) override { return state_->delimiter; }
 
 private:
     std::optional<FileChoice> NextFile() {
@@ -250,6 +254,54 @@ TEST_F(MainWindowTest, CommentsAreAddedThroughTheBoxAndDeleted) {
     window->DeleteComment();
     EXPECT_FALSE(Main().HasComment(2, 2));
     ASSERT_NE(Main().GetCellInfo(2, 2), nullptr); // the record stays
+}
+
+TEST_F(MainWindowTest, FindAndReplaceOnTheMainSheetWithTheirMessages) {
+    TypeInto(MainGrid(), 1, 1, u"apple"_s);
+    TypeInto(MainGrid(), 2, 2, u"Apple pie"_s);
+    TypeInto(MainGrid(), 1, 3, u"pear"_s);
+    MainGrid()->FocusCell(1, 1);
+
+    window->ShowFindDialog(false);
+    TfrmFind* find = window->FindDialog();
+    ASSERT_NE(find, nullptr);
+    find->FindBox()->setText(u"APPLE"_s);
+    emit find->FindNext();
+    EXPECT_EQ(Main().Current(), (CellPos{2, 2}));
+    find->MatchCaseBox()->setChecked(true);
+    emit find->FindNext();
+    EXPECT_EQ(state->told,
+              QStringList{u"Quorvane: Quorvane cannot find the data you're searching for."_s});
+    EXPECT_EQ(Main().Current(), (CellPos{2, 2}));
+
+    state->told.clear();
+    window->ShowFindDialog(true);
+    TfrmFind* replace = window->ReplaceDialog();
+    replace->FindBox()->setText(u"apple"_s);
+    replace->ReplaceBox()->setText(u"plum"_s);
+    MainGrid()->FocusCell(1, 3);
+    emit replace->Replace(); // "pear" does not match
+    EXPECT_EQ(state->told, QStringList{u"Quorvane: Quorvane cannot find a match."_s});
+    emit replace->ReplaceAll();
+    EXPECT_EQ(Main().GetCells(1, 1), u"plum"_s);
+    EXPECT_EQ(Main().GetCells(2, 2), u"plum pie"_s);
+    EXPECT_EQ(Main().GetCells(1, 3), u"pear"_s);
+}
+
+TEST_F(MainWindowTest, ImportDataFillsTheActiveSheetFromRowOne) {
+    QFile file(File(u"data.csv"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name;\"a;b\";%CR%\r\nx;y\r\n");
+    file.close();
+    MainGrid()->setFocus();
+    MainGrid()->FocusCell(4, 9);
+    state->files = {UserPrompts::FileChoice{file.fileName(), 1}};
+    state->delimiter = u";"_s;
+    window->ImportData();
+    EXPECT_EQ(Main().GetRows(1).mid(0, 4), (QStringList{u"1"_s, u"name"_s, u"a;b"_s, u"%CR%"_s}));
+    EXPECT_EQ(Main().GetCells(2, 2), u"y"_s);
+    EXPECT_EQ(Main().Current(), (CellPos{1, 1}));
+    EXPECT_TRUE(window->Modified());
 }
 
 TEST_F(MainWindowTest, AltPageDownVisitsTheVisibleSheets) {
