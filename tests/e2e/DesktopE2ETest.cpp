@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -305,6 +306,44 @@ TEST_P(DesktopE2E, TypesIntoAThirdPartyTerminal) {
 
 std::string WindowManagerName(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "WithWindowManager" : "WithoutWindowManager";
+}
+
+TEST_P(DesktopE2E, PastesAnnouncedTextRenderedOnlyWhenTheTargetAsks) {
+    auto form = StartForm(u"QV Paste"_s);
+    Target owner(*server, QStringLiteral(QV_TEST_CLIPBOARD_OWNER), {});
+    ASSERT_TRUE(owner.started());
+    ASSERT_FALSE(owner.WaitForLine("ready").isEmpty());
+    WindowControl control(*desktop, waiter, nullptr);
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+
+    const QString announced = u"Announced: Grüße € 日本 and a tab\there"_s;
+    owner.Send("announce " + QUrl::toPercentEncoding(announced));
+    EXPECT_EQ(owner.WaitForLine("announced"), "announced 1");
+    owner.Send("state");
+    EXPECT_EQ(owner.WaitForLine("pending"), "pending 1 failed 0"); // nothing asked for it yet
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Paste"_s, false));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    sender.SendKeys(u"^v^{TAB}"_s, false);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, announced}}).value(u"first"_s), announced);
+    owner.Send("state");
+    EXPECT_EQ(owner.WaitForLine("pending"), "pending 0 failed 0");
+
+    // Plain text, and a new announcement that another program's copy replaces before anyone
+    // pasted: the load is released from its wait all the same.
+    owner.Send("set " + QUrl::toPercentEncoding(u"plain €"_s));
+    EXPECT_EQ(owner.WaitForLine("set"), "set 1");
+    sender.SendKeys(u"+{INSERT}"_s, false);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"second"_s, u"plain €"_s}}).value(u"second"_s), u"plain €"_s)
+        << form->Transcript().toStdString();
+    owner.Send("announce never%20pasted");
+    EXPECT_EQ(owner.WaitForLine("announced"), "announced 1");
+    sender.SendKeys(u"{TAB}other{HOME}+{END}+^c"_s,
+                    false); // the form copies: it owns the clipboard
+    EXPECT_TRUE(Eventually([&] {
+        owner.Send("state");
+        return owner.WaitForLine("pending") == "pending 0 failed 0";
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, DesktopE2E, ::testing::Values(false, true), WindowManagerName);
