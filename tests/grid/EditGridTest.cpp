@@ -3,6 +3,7 @@
 #include "SheetTestSupport.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -311,6 +312,34 @@ TEST_F(EditGridTest, ScrollingAJumpToTheEndOfALargeSheetShowsTheCurrentCell) {
     Key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(sheet->Current(), (CellPos{sheet->ColCount() - 1, sheet->RowCount() - 1}));
     EXPECT_FALSE(grid->CellRect(sheet->ColCount() - 1, sheet->RowCount() - 1).isEmpty());
+}
+
+TEST_F(EditGridTest, DateColumnsShowTheDateBoxWhichWritesTheCell) {
+    ValidationRule rule;
+    rule.DataType = DataTypeCode::Date;
+    rule.DataFormat = DataFormatCode::DayMonYear;
+    sheet->SetValidationRule(2, rule);
+    sheet->SetCells(2, 3, u"05-Mar-2024"_s);
+    sheet->SetCells(2, 4, u"not a date"_s);
+    grid->FocusCell(2, 3);
+    QDateEdit* box = grid->DateBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->displayFormat(), u"dd-MMM-yyyy"_s);
+    EXPECT_EQ(box->date(), QDate(2024, 3, 5));
+    box->setDate(QDate(2025, 12, 24));
+    EXPECT_EQ(sheet->GetCells(2, 3), u"24-Dec-2025"_s);
+    // A text that is no date leaves the box's date alone and the cell unchanged.
+    grid->FocusCell(2, 4);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->date(), QDate(2025, 12, 24));
+    EXPECT_EQ(sheet->GetCells(2, 4), u"not a date"_s);
+    // Other columns hide it; so does switching the picker off.
+    grid->FocusCell(1, 4);
+    EXPECT_FALSE(box->isVisible());
+    sheet->UseDatePicker = false;
+    grid->FocusCell(2, 3);
+    EXPECT_FALSE(box->isVisible());
 }
 
 TEST_F(EditGridTest, AltPageKeysAskForAnotherSheet) {
