@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
                        qv::test::SystemConfigFolder());
 
 #ifdef QUORVANE_TEST_GUI
+    // Widgets need no display, also when the test runner lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
