@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -302,6 +303,30 @@ TEST_F(MainWindowTest, ImportDataFillsTheActiveSheetFromRowOne) {
     EXPECT_EQ(Main().GetCells(2, 2), u"y"_s);
     EXPECT_EQ(Main().Current(), (CellPos{1, 1}));
     EXPECT_TRUE(window->Modified());
+}
+
+TEST_F(MainWindowTest, CommentedCellsCarryARedCornerMark) {
+    Main().SetComment(2, 2, u"note"_s);
+    MainGrid()->FocusCell(4, 4);
+    const QImage image = MainGrid()->viewport()->grab().toImage();
+    const QRect commented = MainGrid()->CellRect(2, 2);
+    const QRect plain = MainGrid()->CellRect(3, 2);
+    EXPECT_EQ(image.pixelColor(commented.topRight() + QPoint(-2, 2)), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(plain.topRight() + QPoint(-2, 2)), QColor(Qt::red));
+}
+
+TEST_F(MainWindowTest, CopyAndClearInTheCellTextBoxWorkOnItsSelection) {
+    TypeInto(MainGrid(), 1, 1, u"hello"_s);
+    MainGrid()->FocusCell(1, 1);
+    QLineEdit* box = window->CellTextBox();
+    box->setFocus();
+    box->setSelection(1, 3); // "ell"
+    window->CopyCommand();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ell"_s);
+    window->ClearCommand();
+    EXPECT_EQ(box->text(), u"ho"_s);
+    EXPECT_EQ(Main().GetCells(1, 1), u"ho"_s);
+    EXPECT_EQ(box->cursorPosition(), 1);
 }
 
 TEST_F(MainWindowTest, AltPageDownVisitsTheVisibleSheets) {
