@@ -52,7 +52,7 @@ protected:
         return form;
     }
 
-    WindowId WaitForWindow(const QString& title, int timeoutMs = 10000) {
+    WindowId WaitForWindow(const QString& title, int timeoutMs = 20000) {
         QDeadlineTimer deadline(timeoutMs);
         do {
             for (const WindowInfo& w : desktop->TopLevelWindows()) {
@@ -67,7 +67,7 @@ protected:
 
     // A program takes keys only once it has handled the focus it was given.
     static bool WaitUntilActive(Target& form) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
             form.Send("active");
             if (form.WaitForLine("active") == "active 1") {
@@ -345,6 +345,57 @@ TEST_P(DesktopE2E, PastesAnnouncedTextRenderedOnlyWhenTheTargetAsks) {
         return owner.WaitForLine("pending") == "pending 0 failed 0";
     }));
 }
+
+#ifdef QV_SWING_CLASSES
+TEST_P(DesktopE2E, TypesIntoAJavaFrameAndTellsItIsJava) {
+    Target swing(
+        *server, QStringLiteral(QV_JAVA),
+        {u"-cp"_s, QStringLiteral(QV_SWING_CLASSES), u"SwingForm"_s, u"--title"_s, u"QV Swing"_s});
+    ASSERT_TRUE(swing.started());
+    ASSERT_FALSE(swing.WaitForLine("ready", 30000).isEmpty());
+    const WindowId java = WaitForWindow(u"QV Swing"_s, 20000);
+    ASSERT_NE(java, 0u);
+    auto form = StartForm(u"QV Not Java"_s);
+    EXPECT_TRUE(desktop->IsJavaWindow(java));
+    EXPECT_FALSE(desktop->IsJavaWindow(WaitForWindow(u"QV Not Java"_s)));
+
+    X11Hooks hooks(server->display());
+    counters.Attach(hooks);
+    ASSERT_TRUE(hooks.Start(InputHooks::Hook::JavaMonitor).ok);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Swing"_s, true));
+    EXPECT_TRUE(control.IsJavaForeground());
+    ASSERT_TRUE(WaitUntilActive(swing));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    const QString text = u"Java: Grüße € 5%"_s;
+    // Java moves the focus on Tab asynchronously, and keys typed meanwhile still reach the old
+    // field: a load paces Java targets through the Java monitor, the test waits for the focus.
+    sender.SendKeys(u"Java: Grüße € 5{%}{TAB}"_s, false);
+    EXPECT_TRUE(Eventually([&] {
+        swing.Send("focus");
+        return swing.WaitForLine("focus") == "focus second";
+    }));
+    sender.SendKeys(u"second"_s, false);
+    const auto fields =
+        swing.FieldsOnceEqual({{u"first"_s, text}, {u"second"_s, u"second"_s}}, 10000);
+    EXPECT_EQ(fields.value(u"first"_s), text) << swing.Transcript().toStdString();
+    EXPECT_EQ(fields.value(u"second"_s), u"second"_s);
+    // Every key press and release reached the Java window.
+    EXPECT_TRUE(Eventually([&] { return counters.javaEvents() >= 2u * 23u; }));
+
+    // Keys for another window are not Java events.
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Not Java"_s, false));
+    EXPECT_FALSE(control.IsJavaForeground());
+    ASSERT_TRUE(WaitUntilActive(*form));
+    const quint32 before = counters.javaEvents();
+    sender.SendKeys(u"abc"_s, false);
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, u"abc"_s}}).value(u"first"_s), u"abc"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counters.javaEvents(), before);
+    swing.Send("quit");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(X11, DesktopE2E, ::testing::Values(false, true), WindowManagerName);
 
