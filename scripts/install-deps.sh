@@ -19,6 +19,8 @@ packages=(
     # end-to-end desktop tests: a virtual X server, a window manager, a third-party target, a
     # static and an animated cursor theme, and the keystroke tool the benchmark compares with
     xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
+    # the Swing target of the desktop tests is compiled with javac
+    default-jdk-headless
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
 )

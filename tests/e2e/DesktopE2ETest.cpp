@@ -266,6 +266,43 @@ TEST_P(DesktopE2E, HooksCountEveryKeyAndClickAndSeeEsc) {
     EXPECT_TRUE(Eventually([&] { return counters.stopRequested(); }));
 }
 
+TEST_P(DesktopE2E, RecorderKeyHookReportsKeysTextAndRepeats) {
+    auto form = StartForm(u"QV Recorder"_s);
+    X11Hooks hooks(server->display());
+    QList<RecordedKey> keys;
+    QObject::connect(&hooks, &InputHooks::recorderKey,
+                     [&](const RecordedKey& key) { keys.append(key); });
+    ASSERT_TRUE(hooks.Start(InputHooks::Hook::RecorderKeys).ok);
+    desktop->KeyDown({Key::LeftShift, 0}, {});
+    desktop->KeyDown({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
+    desktop->KeyDown({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
+    desktop->KeyUp({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
+    desktop->KeyUp({Key::LeftShift, 0}, {});
+    desktop->KeyDown({FunctionKey(5), 0}, {});
+    desktop->KeyUp({FunctionKey(5), 0}, {});
+    ASSERT_TRUE(Eventually([&] { return keys.size() >= 7; }));
+    QStringList seen;
+    for (const RecordedKey& k : keys) {
+        seen.append(QStringLiteral("%1 %2 %3%4")
+                        .arg(k.press ? u"down"_s : u"up"_s, KeyName(k.key), k.text,
+                             k.autoRepeat ? u" repeat"_s : QString()));
+    }
+    EXPECT_EQ(seen, QStringList({u"down Shift "_s, u"down Layout B"_s, u"down Layout B repeat"_s,
+                                 u"up Layout B"_s, u"up Shift "_s, u"down F5 "_s, u"up F5 "_s}));
+}
+
+TEST(X11Hooks, StartFailsHonestlyWithoutADisplay) {
+    X11Hooks hooks(QByteArray(":9999"));
+    const HookStartResult result = hooks.Start(InputHooks::Hook::Esc);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.errorCode, 0);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_FALSE(hooks.IsRunning(InputHooks::Hook::Esc));
+    EXPECT_TRUE(EscHookFailureMessage(result).startsWith(
+        u"Failed to start hook to monitor Esc key.\nError code: "_s));
+    EXPECT_FALSE(X11Desktop::Open(QByteArray(":9999")));
+}
+
 TEST_P(DesktopE2E, LockedPointerStaysOnItsPointUntilUnlocked) {
     ASSERT_TRUE(desktop->LockPointer({300, 200}));
     EXPECT_EQ(desktop->PointerPosition(), QPoint(300, 200));
