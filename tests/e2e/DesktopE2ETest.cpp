@@ -303,6 +303,27 @@ TEST(X11Hooks, StartFailsHonestlyWithoutADisplay) {
     EXPECT_FALSE(X11Desktop::Open(QByteArray(":9999")));
 }
 
+TEST_P(DesktopE2E, CapsLockDoesNotChangeCharactersSentAsThemselves) {
+    auto form = StartForm(u"QV Caps"_s);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Caps"_s, false));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    ASSERT_FALSE(desktop->IsCapsLockOn());
+    sender.SendKeys(u"{CAPSLOCK}"_s, false);
+    EXPECT_TRUE(Eventually([&] { return desktop->IsCapsLockOn(); }));
+    sender.SendKeys(u"aBcüÜ{TAB}"_s, false);
+    sender.SetLegacyMode(true);
+    sender.SendKeys(u"ab"_s, false); // through the keymap, where Caps Lock applies
+    sender.SetLegacyMode(false);
+    sender.SendKeys(u"{CAPSLOCK}"_s, false);
+    const QMap<QString, QString> expected{{u"first"_s, u"aBcüÜ"_s}, {u"second"_s, u"AB"_s}};
+    EXPECT_EQ(form->FieldsOnceEqual(expected).value(u"first"_s), u"aBcüÜ"_s);
+    EXPECT_EQ(form->FieldsOnceEqual(expected).value(u"second"_s), u"AB"_s);
+    EXPECT_TRUE(Eventually([&] { return !desktop->IsCapsLockOn(); }));
+}
+
 TEST_P(DesktopE2E, LockedPointerStaysOnItsPointUntilUnlocked) {
     ASSERT_TRUE(desktop->LockPointer({300, 200}));
     EXPECT_EQ(desktop->PointerPosition(), QPoint(300, 200));
@@ -373,6 +394,10 @@ TEST_P(DesktopE2E, PastesAnnouncedTextRenderedOnlyWhenTheTargetAsks) {
     sender.SendKeys(u"+{INSERT}"_s, false);
     EXPECT_EQ(form->FieldsOnceEqual({{u"second"_s, u"plain €"_s}}).value(u"second"_s), u"plain €"_s)
         << form->Transcript().toStdString();
+    // The desktop also works on the connection of a GUI application.
+    owner.Send("windows");
+    EXPECT_GE(owner.WaitForLine("windows").mid(8).toInt(), 1);
+
     owner.Send("announce never%20pasted");
     EXPECT_EQ(owner.WaitForLine("announced"), "announced 1");
     sender.SendKeys(u"{TAB}other{HOME}+{END}+^c"_s,

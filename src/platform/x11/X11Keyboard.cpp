@@ -101,6 +101,14 @@ bool HasCase(char32_t c) {
            QChar(static_cast<char16_t>(c)).toLower() != QChar(static_cast<char16_t>(c)).toUpper();
 }
 
+char32_t Lower(char32_t c) {
+    return HasCase(c) ? QChar(static_cast<char16_t>(c)).toLower().unicode() : c;
+}
+
+char32_t Upper(char32_t c) {
+    return HasCase(c) ? QChar(static_cast<char16_t>(c)).toUpper().unicode() : c;
+}
+
 } // namespace
 
 xcb_keysym_t KeysymForCharacter(char32_t c) {
@@ -166,7 +174,9 @@ Keyboard::Keyboard(Connection& connection) : conn_(connection) {
             empty = empty && SymAt(static_cast<xcb_keycode_t>(kc), col) == 0;
         }
         if (empty) {
-            spares_.push_back({static_cast<xcb_keycode_t>(kc), 0, -1'000'000});
+            Spare spare;
+            spare.keycode = static_cast<xcb_keycode_t>(kc);
+            spares_.push_back(spare);
         }
     }
 }
@@ -240,12 +250,12 @@ xcb_keycode_t Keyboard::KeycodeOf(Key key) const {
     return found ? found->first : 0;
 }
 
-Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
+Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym, xcb_keysym_t shifted) {
     if (spares_.empty()) {
         return nullptr;
     }
     for (Spare& s : spares_) {
-        if (s.keysym == keysym) {
+        if (s.keysym == keysym && s.shifted == shifted) {
             return &s;
         }
     }
@@ -267,7 +277,7 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
         }
     }
     if (confirmed && !upcoming_.empty()) {
-        if (Spare* batched = BindBatch(keysym)) {
+        if (Spare* batched = BindBatch(keysym, shifted)) {
             return batched;
         }
     }
@@ -278,9 +288,13 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym) {
         }
     }
     std::vector<xcb_keysym_t> syms(static_cast<size_t>(perKeycode_), keysym);
+    for (size_t col = 1; col < syms.size() && col < 4; col += 2) {
+        syms[col] = shifted;
+    }
     xcb_change_keyboard_mapping(conn_.get(), 1, oldest->keycode, static_cast<uint8_t>(perKeycode_),
                                 syms.data());
     oldest->keysym = keysym;
+    oldest->shifted = shifted;
     return oldest;
 }
 
@@ -289,12 +303,13 @@ void Keyboard::SetUpcoming(std::u32string characters) {
     cursor_ = 0;
 }
 
-bool Keyboard::IsBound(xcb_keysym_t keysym) const {
-    return std::any_of(spares_.begin(), spares_.end(),
-                       [keysym](const Spare& s) { return s.keysym == keysym; });
+bool Keyboard::IsBound(xcb_keysym_t keysym, xcb_keysym_t shifted) const {
+    return std::any_of(spares_.begin(), spares_.end(), [keysym, shifted](const Spare& s) {
+        return s.keysym == keysym && s.shifted == shifted;
+    });
 }
 
-Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym) {
+Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted) {
     std::vector<Spare*> free;
     for (Spare& s : spares_) {
         if (s.held == 0 && s.lastUse <= confirmedUpTo_) {
@@ -306,11 +321,14 @@ Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym) {
     }
     std::sort(free.begin(), free.end(),
               [](const Spare* a, const Spare* b) { return a->lastUse < b->lastUse; });
-    std::vector<xcb_keysym_t> batch{keysym};
+    using Pair = std::pair<xcb_keysym_t, xcb_keysym_t>;
+    std::vector<Pair> batch{{keysym, shifted}};
     for (size_t i = cursor_; i < upcoming_.size() && batch.size() < free.size(); ++i) {
-        const xcb_keysym_t next = KeysymForCharacter(upcoming_[i]);
-        if (std::find(batch.begin(), batch.end(), next) != batch.end() || IsBound(next) ||
-            Find(next)) {
+        const char32_t c = upcoming_[i];
+        // Letters get an alphabetic binding, other characters one symbol.
+        const Pair next{KeysymForCharacter(Lower(c)), KeysymForCharacter(Upper(c))};
+        if (std::find(batch.begin(), batch.end(), next) != batch.end() ||
+            IsBound(next.first, next.second) || Find(KeysymForCharacter(c))) {
             continue;
         }
         batch.push_back(next);
@@ -322,9 +340,11 @@ Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym) {
     xcb_keycode_t high = 0;
     for (size_t i = 0; i < batch.size(); ++i) {
         Spare& s = *free[i];
-        s.keysym = batch[i];
+        s.keysym = batch[i].first;
+        s.shifted = batch[i].second;
         for (int col = 0; col < perKeycode_; ++col) {
-            syms_[static_cast<size_t>((s.keycode - minKeycode_) * perKeycode_ + col)] = batch[i];
+            syms_[static_cast<size_t>((s.keycode - minKeycode_) * perKeycode_ + col)] =
+                (col == 1 || col == 3) ? batch[i].second : batch[i].first;
         }
         low = std::min(low, s.keycode);
         high = std::max(high, s.keycode);
@@ -366,7 +386,7 @@ bool Keyboard::SendKey(KeyRef key, bool down) {
     if (p.keycode == 0) {
         // A key the keyboard lacks (F13..F24 on many maps) gets a spare keycode.
         const xcb_keysym_t sym = KeysymOf(key.key);
-        p.spare = sym != 0 ? BindSpare(sym) : nullptr;
+        p.spare = sym != 0 ? BindSpare(sym, sym) : nullptr;
         if (p.spare == nullptr) {
             return false;
         }
@@ -379,27 +399,47 @@ bool Keyboard::SendKey(KeyRef key, bool down) {
 
 bool Keyboard::CharDown(char32_t c, bool shiftHeld, bool capsLockOn) {
     const xcb_keysym_t sym = KeysymForCharacter(c);
-    Pressed p;
     const auto found = Find(sym);
-    // The keymap's key types exactly `c` only when the held Shift and Caps Lock agree with its
-    // column; otherwise a spare keycode that types `c` in every column does.
-    const bool capsChanges = capsLockOn && HasCase(c);
-    if (found && !capsChanges && (found->second == 1 || !shiftHeld)) {
-        p.keycode = found->first;
-        if (found->second == 1 && !shiftHeld) {
-            p.shift = KeycodeOf(Key::LeftShift);
-            Fake(p.shift, true);
+    Pressed p;
+    // Which key, and whether Shift must be added, so that exactly `c` arrives whatever Shift
+    // (held by the text) and Caps Lock (which acts like Shift on letters) are doing.
+    bool addShift = false;
+    xcb_keysym_t plain = sym;
+    xcb_keysym_t shifted = sym;
+    bool useKeymap = false;
+    if (HasCase(c)) {
+        const bool upper = c == Upper(c);
+        if (!shiftHeld) {
+            // An alphabetic key: Shift and Caps Lock each flip the case.
+            addShift = upper != capsLockOn;
+            useKeymap = found.has_value();
+            plain = KeysymForCharacter(Lower(c));
+            shifted = KeysymForCharacter(Upper(c));
+        } else if (upper != capsLockOn) {
+            // Shift is down: an alphabetic key gives the case we want.
+            useKeymap = found.has_value();
+            plain = KeysymForCharacter(Lower(c));
+            shifted = KeysymForCharacter(Upper(c));
         }
+        // else: a key with the one symbol (Caps Lock keeps an upper-case letter upper).
+    } else if (found && (found->second == 1 || !shiftHeld)) {
+        useKeymap = true;
+        addShift = found->second == 1 && !shiftHeld;
+    }
+    if (useKeymap) {
+        p.keycode = found->first;
     } else {
-        p.spare = BindSpare(sym);
+        p.spare = BindSpare(plain, shifted);
         if (p.spare == nullptr) {
             return false;
         }
         p.keycode = p.spare->keycode;
         p.spare->lastUse = clock_.elapsed();
-    }
-    if (p.spare != nullptr) {
         ++p.spare->held;
+    }
+    if (addShift) {
+        p.shift = KeycodeOf(Key::LeftShift);
+        Fake(p.shift, true);
     }
     if (cursor_ < upcoming_.size() && upcoming_[cursor_] == c) {
         ++cursor_;

@@ -58,6 +58,9 @@ private:
     struct Spare {
         xcb_keycode_t keycode = 0;
         xcb_keysym_t keysym = 0;
+        // The symbol with Shift: the upper case of a letter (an alphabetic key, on which Caps
+        // Lock acts like Shift), else the same symbol.
+        xcb_keysym_t shifted = 0;
         qint64 lastUse = -1'000'000;
         int held = 0;
     };
@@ -70,11 +73,11 @@ private:
     xcb_keysym_t SymAt(xcb_keycode_t keycode, int column) const;
     // Keycode and column (0 plain, 1 shifted) of a symbol outside the spare pool.
     std::optional<std::pair<xcb_keycode_t, int>> Find(xcb_keysym_t keysym) const;
-    Spare* BindSpare(xcb_keysym_t keysym);
+    Spare* BindSpare(xcb_keysym_t keysym, xcb_keysym_t shifted);
     // Binds `keysym` and the next unbound characters of the upcoming text to confirmed spare
     // keycodes in one mapping change; nullptr when no spare is free.
-    Spare* BindBatch(xcb_keysym_t keysym);
-    bool IsBound(xcb_keysym_t keysym) const;
+    Spare* BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted);
+    bool IsBound(xcb_keysym_t keysym, xcb_keysym_t shifted) const;
     bool Fake(xcb_keycode_t keycode, bool down);
 
     Connection& conn_;

@@ -3,8 +3,10 @@
 //   announce <text>   announce the text for rendering on request; answers "announced 1/0"
 //   set <text>        put the text on the clipboard at once; answers "set 1/0"
 //   state             "pending 1/0 failed <count>"
+//   windows           "windows <n>": top-level windows seen by the desktop on Qt's own connection
 #include "platform/Clipboard.h"
 #include "platform/gui/QtClipboard.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
                 out << "announced " << (paste.Announce(clipboard, text) ? 1 : 0) << '\n';
             } else if (command == "set") {
                 out << "set " << (clipboard.SetText(text) ? 1 : 0) << '\n';
+            } else if (command == "windows") {
+                const auto desktop = qv::X11Desktop::OnQtConnection();
+                out << "windows " << (desktop ? desktop->TopLevelWindows().size() : -1) << '\n';
             } else if (command == "state") {
                 out << "pending " << (paste.isPending() ? 1 : 0) << " failed " << failures << '\n';
             }
