@@ -25,7 +25,15 @@ struct KeySender::RunState {
     quint8 held = 0;
     qint64 events = 0;
     bool stopped = false;
+    int sincePump = 0;
 };
+
+namespace {
+
+// With zero hold times nothing else pumps events; the Esc hook's signal must still get through.
+constexpr int kActionsPerPump = 64;
+
+} // namespace
 
 KeySender::KeySender(Desktop& desktop, const Waiter& waiter, const HookCounters* counters)
     : desktop_(desktop),
@@ -58,6 +66,7 @@ bool KeySender::SendKeyEvent(bool down, KeyRef key, bool extended, bool acknowle
         before = down ? counters_->keyPresses() : counters_->keyReleases();
     }
     const bool sent = down ? desktop_.KeyDown(key, flags) : desktop_.KeyUp(key, flags);
+    ++sent_;
     // Print Screen's press never reaches the key monitor.
     if (sent && acknowledge && !(down && key.key == Key::PrintScreen)) {
         AwaitAcknowledge(down, before);
@@ -83,6 +92,7 @@ bool KeySender::Tap(KeyRef key, bool extended, bool acknowledge) {
 bool KeySender::TypeCharacter(char32_t c, bool acknowledge) {
     quint32 before = counters_ != nullptr ? counters_->keyPresses() : 0;
     const bool down = desktop_.CharDown(c);
+    ++sent_;
     if (down && acknowledge) {
         AwaitAcknowledge(true, before);
     }
@@ -127,6 +137,10 @@ void KeySender::TypeThroughLayout(char32_t c, RunState& state, bool acknowledge)
 
 void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, bool acknowledge) {
     for (const KeyAction& a : actions) {
+        if (++state.sincePump >= kActionsPerPump) {
+            state.sincePump = 0;
+            waiter_.clock().PumpEvents();
+        }
         if (Stopped()) {
             state.stopped = true;
             return;
@@ -160,9 +174,15 @@ void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, 
             break;
         case KeyAction::Kind::Repeat:
             for (qint64 i = 0; i < a.count; ++i) {
+                const quint64 before = sent_;
                 Execute(a.body, state, acknowledge);
                 if (state.stopped) {
                     return;
+                }
+                // A body that sent nothing (characters the layout cannot type) sends nothing
+                // the next time either: the held keys do not change inside a repetition.
+                if (sent_ == before) {
+                    break;
                 }
             }
             break;

@@ -73,6 +73,8 @@ private:
     bool legacy_ = false;
     qint64 ackTimeoutMs_ = 2000;
     bool ownEsc_ = false;
+    // Key and character events sent so far.
+    quint64 sent_ = 0;
 };
 
 } // namespace qv

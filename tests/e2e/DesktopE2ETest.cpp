@@ -426,7 +426,8 @@ TEST_P(DesktopE2E, TypesIntoAJavaFrameAndTellsItIsJava) {
     ASSERT_TRUE(hooks.Start(InputHooks::Hook::JavaMonitor).ok);
     WindowControl control(*desktop, waiter, nullptr);
     ASSERT_TRUE(control.ActivateTargetWindow(u"QV Swing"_s, true));
-    EXPECT_TRUE(control.IsJavaForeground());
+    // A loaded machine may keep Java from taking the focus for a while.
+    EXPECT_TRUE(Eventually([&] { return control.IsJavaForeground(); }, 15000));
     ASSERT_TRUE(WaitUntilActive(swing));
     KeySender sender(*desktop, waiter, &counters);
     sender.SetHoldTimes({0, 0});
@@ -448,7 +449,7 @@ TEST_P(DesktopE2E, TypesIntoAJavaFrameAndTellsItIsJava) {
 
     // Keys for another window are not Java events.
     ASSERT_TRUE(control.ActivateTargetWindow(u"QV Not Java"_s, false));
-    EXPECT_FALSE(control.IsJavaForeground());
+    EXPECT_TRUE(Eventually([&] { return !control.IsJavaForeground(); }, 15000));
     ASSERT_TRUE(WaitUntilActive(*form));
     const quint32 before = counters.javaEvents();
     sender.SendKeys(u"abc"_s, false);

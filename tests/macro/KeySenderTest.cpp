@@ -203,6 +203,23 @@ TEST_F(KeySenderFixture, EscStopsAnAbsurdRepeatAndReleasesTheHeldKeys) {
     EXPECT_FALSE(desktop.actions().contains(u"chardown x"_s));
 }
 
+TEST_F(KeySenderFixture, EscDeliveredByTheEventLoopStopsARepeatWithZeroHoldTimes) {
+    ASSERT_TRUE(hooks.Start(InputHooks::Hook::Esc).ok);
+    // The Esc arrives as an event: only a pump delivers it, and no hold time pumps.
+    clock.At(0, [&] { hooks.RaiseEsc(); });
+    desktop.ClearActions();
+    const SendKeysResult r = sender.SendKeys(u"{LEFT 50000000}"_s, false);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_LT(desktop.actions().size(), 1000);
+}
+
+TEST_F(KeySenderFixture, ARepeatOfCharactersTheLayoutCannotTypeEndsAtOnce) {
+    sender.SetLegacyMode(true);
+    int events = -1;
+    EXPECT_EQ(Send(u"{€日 2000000000}x"_s, &events), u"down key:X legacy | up key:X legacy"_s);
+    EXPECT_EQ(events, 3);
+}
+
 TEST_F(KeySenderFixture, TheTextsOwnEscDoesNotCutItShort) {
     ASSERT_TRUE(hooks.Start(InputHooks::Hook::Esc).ok);
     // The Esc hook sees the program's own Esc, as it does on a real desktop.

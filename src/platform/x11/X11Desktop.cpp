@@ -16,7 +16,7 @@ namespace {
 
 constexpr quint32 kNormalState = 1;
 constexpr quint32 kIconicState = 3;
-constexpr int kFocusWaitMs = 500;
+constexpr int kFocusWaitMs = 1000;
 constexpr int kFocusAttempts = 3;
 constexpr int kFocusSettleMs = 40;
 constexpr int kPingTimeoutMs = 2000;
