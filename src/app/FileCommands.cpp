@@ -60,7 +60,13 @@ public:
                 err_ << '-' << entry.lastPosition;
             }
             position = entry.lastPosition;
-            err_ << ": " << QString(entry.text).replace(u'\n', u' ').remove(u'\r') << '\n';
+            QString text = QString(entry.text).replace(u'\n', u' ').remove(u'\r');
+            // Standard error often ends up in job logs: a recorded password is not shown.
+            const qsizetype dash = text.indexOf(u" - ");
+            if (dash >= 0 && text.left(dash).contains(u"password", Qt::CaseInsensitive)) {
+                text = text.left(dash) + u" - ********"_s;
+            }
+            err_ << ": " << text << '\n';
         }
         for (const QString& click : question_->clickPositions) {
             err_ << "  click " << click.section(u'=', 0, 0) << " after value "

@@ -164,6 +164,9 @@ TEST(FileCommands, DumpOfAFormsRecordingNeedsItsRepeatingSection) {
                                         "--last M"))
         << unanswered.err.toStdString();
     EXPECT_TRUE(unanswered.err.contains("  8: item number - \"CM13139\""));
+    // The recorded login password is not written to the log.
+    EXPECT_TRUE(unanswered.err.contains("  2: password - ********"));
+    EXPECT_FALSE(unanswered.err.contains("welcome"));
 
     const ProcessRun run = Quorvane(
         {u"--dump"_s, Recording("po_three_lines.frp"), u"--first"_s, u"8"_s, u"--last"_s, u"11"_s});
