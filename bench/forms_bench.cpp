@@ -1,6 +1,7 @@
 // Reading a forms recording of 20,000 records x 15 values into the sheets and writing the
 // playback file back, each beside the floor measured in the same run: splitting the same file
 // into lines and the lines into words.
+#include "BenchTiming.h"
 #include "core/TextFile.h"
 #include "forms/FormsReader.h"
 #include "forms/FormsWriter.h"
@@ -11,27 +12,13 @@
 #include <functional>
 #include <memory>
 
+using qv::bench::BestMs;
+using qv::bench::Report;
+
 namespace {
 
 constexpr int kRecords = 20'000;
 constexpr int kValues = 15;
-constexpr int kRuns = 3;
-
-double BestMs(const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-void Report(const char* what, double ms, const char* baselineName, double baselineMs) {
-    std::printf("%-40s %9.1f ms   %-34s %9.1f ms   ratio %6.2f\n", what, ms, baselineName,
-                baselineMs, ms / baselineMs);
-}
 
 // Answers nothing and shows nothing: the recording carries its directives.
 class SilentPrompts : public qv::FormsPrompts {

@@ -2,6 +2,7 @@
 // beside its floor measured in the same run: reading the file's bytes and splitting them into
 // lines, and writing the same bytes. Python's csv module reading the same data lines is the tool
 // a user would reach for instead.
+#include "BenchTiming.h"
 #include "core/TextFile.h"
 #include "loadfile/LoadFile.h"
 
@@ -15,27 +16,13 @@
 #include <functional>
 #include <random>
 
+using qv::bench::BestMs;
+using qv::bench::Report;
+
 namespace {
 
 constexpr int kRows = 200'000;
 constexpr int kCols = 20;
-constexpr int kRuns = 3;
-
-double BestMs(const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-void Report(const char* what, double ms, const char* baselineName, double baselineMs) {
-    std::printf("%-34s %9.1f ms   %-40s %9.1f ms   ratio %6.2f\n", what, ms, baselineName,
-                baselineMs, ms / baselineMs);
-}
 
 void FillLoad(qv::LoadDocument& load) {
     std::mt19937 random(4711);

@@ -1,5 +1,6 @@
 // Sheet model speed on a main sheet of 200,000 rows x 20 columns (about 10 characters a cell),
 // each figure beside a baseline measured in the same run.
+#include "BenchTiming.h"
 #include "core/TextFile.h"
 #include "grid/SheetModel.h"
 
@@ -16,24 +17,14 @@
 #include <tuple>
 #include <vector>
 
+using qv::bench::BestMs;
+using qv::bench::Report;
+using qv::bench::kRuns;
+
 namespace {
 
 constexpr int kRows = 200'000;
 constexpr int kCols = 20;
-constexpr int kRuns = 3;
-
-// Best of a few runs, in milliseconds; `prepare` runs untimed before each.
-double BestMs(const std::function<void()>& prepare, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 QByteArray MakeTabFile(int rows, int cols) {
     std::mt19937 random(12345);
@@ -52,11 +43,6 @@ QByteArray MakeTabFile(int rows, int cols) {
         }
     }
     return bytes;
-}
-
-void Report(const char* what, double ms, const char* baselineName, double baselineMs) {
-    std::printf("%-44s %9.1f ms   %-34s %9.1f ms   ratio %6.2f\n", what, ms, baselineName,
-                baselineMs, ms / baselineMs);
 }
 
 // The floor: UTF-8 bytes decoded into strings and split at tabs by hand.
