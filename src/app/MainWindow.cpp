@@ -11,6 +11,7 @@
 #include "grid/SearchCells.h"
 #include "grid/SortDialog.h"
 #include "loadfile/LoadFile.h"
+#include "macro/DelayDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -362,6 +363,14 @@ void TfrmQuorvane::CreateMenus() {
     toolbar->addAction(mnuPaste_);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    // The delays dialog edits the load's delays in place; it lives as long as the window.
+    delay_ = new TfrmDelay(load_->delays, load_->commands.commandNames(), this, load_->locale());
+    connect(delay_, &TfrmDelay::loadModified, this, [this] { SetModified(true); });
+    tools->addAction(QStringLiteral("D&elays && Timeouts..."), this, [this] {
+        delay_->show();
+        delay_->raise();
+        delay_->activateWindow();
+    });
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
@@ -371,8 +380,8 @@ void TfrmQuorvane::CreateMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
-        const QString index = AppPaths::forRunningProgram().programFolder() +
-                              QStringLiteral("help/index.htm");
+        const QString index =
+            AppPaths::forRunningProgram().programFolder() + QStringLiteral("help/index.htm");
         QDesktopServices::openUrl(QUrl::fromLocalFile(index));
     });
     guide->setShortcut(QKeySequence(Qt::Key_F1));
@@ -510,6 +519,8 @@ bool TfrmQuorvane::ConfirmSaveChanges() {
 
 void TfrmQuorvane::RefreshAfterLoad() {
     resetting_ = true;
+    delay_->SyncCommandDelays(load_->commands.commandNames());
+    delay_->ShowStoredValues();
     for (TEditGrid* grid : grids_) {
         grid->ToggleEditMode(false);
         grid->Model().MoveCurrent(1, 1);

@@ -22,6 +22,7 @@ class QTimer;
 namespace qv {
 
 class TEditGrid;
+class TfrmDelay;
 class TfrmFind;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
@@ -64,6 +65,7 @@ public:
     void ShowFindDialog(bool replace);
     void ImportData();
     TfrmFind* FindDialog() const { return find_; }
+    TfrmDelay* DelayDialog() const { return delay_; }
     TfrmFind* ReplaceDialog() const { return replace_; }
     void AddComment();
     void DeleteComment();
@@ -118,6 +120,7 @@ private:
     QTimer* clock_ = nullptr;
     QMenu* popup_ = nullptr;
     TfrmFind* find_ = nullptr;
+    TfrmDelay* delay_ = nullptr;
     TfrmFind* replace_ = nullptr;
     void FindNext(TfrmFind* dialog);
     QPlainTextEdit* commentBox_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/RecentFiles.h"
 #include "grid/EditGrid.h"
 #include "grid/FindDialog.h"
+#include "macro/DelayDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +13,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <deque>
@@ -181,6 +184,34 @@ TEST_F(MainWindowTest, SaveReopenFromTheRecentListAndCaption) {
     EXPECT_EQ(Main().GetCells(2, 2), u"two & three"_s);
     EXPECT_FALSE(window->Modified());
     EXPECT_TRUE(state->told.isEmpty());
+}
+
+TEST_F(MainWindowTest, DelaysDialogEditsTheLoadAndTravelsThroughSaveAndReopen) {
+    QAction* item = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text() == u"D&elays && Timeouts..."_s) {
+            item = action;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    TfrmDelay* dialog = window->DelayDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    auto* cellDelay = dialog->findChild<QLineEdit*>(u"txtCellDelay"_s);
+    cellDelay->selectAll();
+    QTest::keyClicks(cellDelay, WriteDecimal(1.5, window->Load().locale()));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->Load().delays.cellDelay, 1.5);
+
+    state->files = {UserPrompts::FileChoice{File(u"delays.qvn"_s), 1}};
+    ASSERT_TRUE(window->SaveLoadFile(true));
+    ASSERT_TRUE(window->NewLoad());
+    // A new load starts from the defaults.
+    EXPECT_EQ(cellDelay->text(), WriteDecimal(0.2, window->Load().locale()));
+    window->OpenLoadFile(File(u"delays.qvn"_s));
+    EXPECT_EQ(window->Load().delays.cellDelay, 1.5);
+    EXPECT_EQ(cellDelay->text(), WriteDecimal(1.5, window->Load().locale()));
 }
 
 TEST_F(MainWindowTest, OpeningAMissingFileChangesNothing) {
