@@ -366,11 +366,13 @@ void TfrmQuorvane::CreateMenus() {
     // The delays dialog edits the load's delays in place; it lives as long as the window.
     delay_ = new TfrmDelay(load_->delays, load_->commands.commandNames(), this, load_->locale());
     connect(delay_, &TfrmDelay::loadModified, this, [this] { SetModified(true); });
-    tools->addAction(QStringLiteral("D&elays && Timeouts..."), this, [this] {
+    QAction* mnuDelays = tools->addAction(QStringLiteral("D&elays && Timeouts..."), this, [this] {
         delay_->show();
         delay_->raise();
         delay_->activateWindow();
     });
+    QAction* icnDelays = toolbar->addAction(QStringLiteral("Delays"));
+    connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QToolBar>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -194,8 +195,19 @@ TEST_F(MainWindowTest, DelaysDialogEditsTheLoadAndTravelsThroughSaveAndReopen) {
         }
     }
     ASSERT_NE(item, nullptr);
-    item->trigger();
     TfrmDelay* dialog = window->DelayDialog();
+    // The toolbar's Delays button shows it as well, without blocking the window.
+    auto* toolbar = window->findChild<QToolBar*>(u"ToolBar"_s);
+    ASSERT_NE(toolbar, nullptr);
+    for (QAction* action : toolbar->actions()) {
+        if (action->text() == u"Delays"_s) {
+            action->trigger();
+        }
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    dialog->hide();
+    item->trigger();
     ASSERT_TRUE(dialog->isVisible());
     auto* cellDelay = dialog->findChild<QLineEdit*>(u"txtCellDelay"_s);
     cellDelay->selectAll();
