@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "app/OptionsDialog.h"
 #include "core/AppPaths.h"
+#include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "grid/EditCommands.h"
@@ -54,9 +56,14 @@ public:
 } // namespace
 
 TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> prompts,
-                           QWidget* parent)
+                           QWidget* parent, SecretStore* secrets)
     : QMainWindow(parent), load_(std::make_unique<LoadDocument>(std::move(defaults))),
       prompts_(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>()) {
+    if (secrets == nullptr) {
+        sessionSecrets_ = std::make_unique<SessionSecretStore>();
+        secrets = sessionSecrets_.get();
+    }
+    secrets_ = secrets;
     setObjectName(QStringLiteral("frmQuorvane"));
     for (int i = 0; i < 3; ++i) {
         load_->sheet(i).SetCellValidation(true);
@@ -373,6 +380,20 @@ void TfrmQuorvane::CreateMenus() {
     });
     QAction* icnDelays = toolbar->addAction(QStringLiteral("Delays"));
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
+    // The options dialog edits the load's options in place; it lives as long as the window.
+    options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
+    connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
+        for (TEditGrid* grid : grids_) {
+            grid->viewport()->update();
+        }
+        if (modified) {
+            SetModified(true);
+        }
+    });
+    QAction* mnuOptions =
+        tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
+    QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
+    connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);

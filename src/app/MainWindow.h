@@ -23,6 +23,8 @@ namespace qv {
 
 class TEditGrid;
 class TfrmDelay;
+class TfrmOptions;
+class SecretStore;
 class TfrmFind;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
@@ -31,8 +33,10 @@ class TfrmQuorvane : public QMainWindow {
     Q_OBJECT
 
 public:
+    // `secrets` keeps the legacy login password of the options; without one it is kept for this
+    // run only.
     explicit TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> prompts = nullptr,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, SecretStore* secrets = nullptr);
     ~TfrmQuorvane() override;
 
     LoadDocument& Load() { return *load_; }
@@ -66,6 +70,7 @@ public:
     void ImportData();
     TfrmFind* FindDialog() const { return find_; }
     TfrmDelay* DelayDialog() const { return delay_; }
+    TfrmOptions* OptionsDialog() const { return options_; }
     TfrmFind* ReplaceDialog() const { return replace_; }
     void AddComment();
     void DeleteComment();
@@ -121,6 +126,9 @@ private:
     QMenu* popup_ = nullptr;
     TfrmFind* find_ = nullptr;
     TfrmDelay* delay_ = nullptr;
+    std::unique_ptr<SecretStore> sessionSecrets_;
+    SecretStore* secrets_ = nullptr;
+    TfrmOptions* options_ = nullptr;
     TfrmFind* replace_ = nullptr;
     void FindNext(TfrmFind* dialog);
     QPlainTextEdit* commentBox_ = nullptr;

@@ -29,7 +29,8 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     qv::RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                           QCoreApplication::applicationFilePath());
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
-    qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets));
+    qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets),
+                            nullptr, nullptr, secrets.get());
     window.show();
     QTimer::singleShot(1, &window, [&window, file = commandLine.file] { window.StartUp(file); });
     return app.exec();

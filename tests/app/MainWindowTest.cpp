@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "TestEnvironment.h"
+#include "app/OptionsDialog.h"
 #include "app/RecentFiles.h"
 #include "grid/EditGrid.h"
 #include "grid/FindDialog.h"
@@ -438,6 +439,42 @@ TEST(RecentFilesSettingsTest, MissingValuesAreCreatedAndEmptyOnesKeepWhatIsStore
     recent.Write(settings);
     EXPECT_EQ(settings.value(u"RecentFiles/File1"_s).toString(), u"/new.qvn"_s);
     EXPECT_EQ(settings.value(u"RecentFiles/File3"_s).toString(), u"/old/two.qvn"_s);
+}
+
+TEST_F(MainWindowTest, OptionsFromToolsMenuAndToolbarEditTheLoad) {
+    QAction* item = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text() == u"&Options..."_s) {
+            item = action;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    TfrmOptions* dialog = window->OptionsDialog();
+    item->trigger();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->cancelButton()->click();
+    ASSERT_FALSE(dialog->isVisible());
+
+    auto* toolbar = window->findChild<QToolBar*>(u"ToolBar"_s);
+    ASSERT_NE(toolbar, nullptr);
+    for (QAction* action : toolbar->actions()) {
+        if (action->text() == u"Options"_s) {
+            action->trigger();
+        }
+    }
+    ASSERT_TRUE(dialog->isVisible());
+    QCheckBox* hourGlass = nullptr;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        if (box->text() == u"Wait if Hourglass Cursor"_s) {
+            hourGlass = box;
+        }
+    }
+    ASSERT_NE(hourGlass, nullptr);
+    EXPECT_FALSE(window->Modified());
+    hourGlass->setChecked(true);
+    dialog->okButton()->click();
+    EXPECT_TRUE(window->Load().options.hourGlass);
+    EXPECT_TRUE(window->Modified());
 }
 
 } // namespace
