@@ -390,6 +390,7 @@ void TfrmQuorvane::CreateMenus() {
             SetModified(true);
         }
     });
+    connect(options_, &TfrmOptions::fontOptionsChanged, this, [this] { ApplyFontOptions(); });
     QAction* mnuOptions =
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
@@ -517,6 +518,33 @@ void TfrmQuorvane::Tell(const FileMessage& message) {
     prompts_->Tell(this, message.text, message.caption,
                    message.caption == kErrorBoxCaption ? QMessageBox::Critical
                                                        : QMessageBox::Information);
+}
+
+bool TfrmQuorvane::ApplyFontOptions() {
+    bool ok = false;
+    const int size = load_->options.fontSize.toInt(&ok);
+    if (!ok || size <= 0) {
+        return false;
+    }
+    const auto apply = [this, size](QWidget* widget) {
+        QFont font = widget->font();
+        if (!load_->options.fontName.isEmpty()) {
+            font.setFamily(load_->options.fontName);
+        }
+        font.setPointSize(size);
+        widget->setFont(font);
+    };
+    for (TEditGrid* grid : grids_) {
+        apply(grid);
+        grid->viewport()->update();
+    }
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_}) {
+        if (box != nullptr) {
+            apply(box);
+        }
+    }
+    return true;
 }
 
 // --- The life cycle of a load -------------------------------------------------------------------

@@ -71,6 +71,9 @@ public:
     TfrmFind* FindDialog() const { return find_; }
     TfrmDelay* DelayDialog() const { return delay_; }
     TfrmOptions* OptionsDialog() const { return options_; }
+    // Puts the font options into the sheets and the text boxes; false when the size is not a
+    // whole number.
+    bool ApplyFontOptions();
     TfrmFind* ReplaceDialog() const { return replace_; }
     void AddComment();
     void DeleteComment();

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 #include <deque>
@@ -472,8 +473,11 @@ TEST_F(MainWindowTest, OptionsFromToolsMenuAndToolbarEditTheLoad) {
     ASSERT_NE(hourGlass, nullptr);
     EXPECT_FALSE(window->Modified());
     hourGlass->setChecked(true);
+    dialog->findChild<QSpinBox*>(u"txtFontSize"_s)->setValue(17);
     dialog->okButton()->click();
     EXPECT_TRUE(window->Load().options.hourGlass);
+    EXPECT_EQ(window->Sheet(1)->font().pointSize(), 17);
+    EXPECT_EQ(window->CellTextBox()->font().pointSize(), 17);
     EXPECT_TRUE(window->Modified());
 }
 
