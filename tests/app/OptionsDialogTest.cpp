@@ -19,13 +19,16 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Records what the dialog tells the user and answers every question with Yes.
+// Records what the dialog tells and asks the user; every question gets `answer`.
 class RecordingPrompts : public UserPrompts {
 public:
     QStringList told;
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString&,
                                     QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        return QMessageBox::Yes;
+        asked << text;
+        return answer;
     }
     void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override {
         told << text;
@@ -271,6 +274,28 @@ TEST_F(OptionsDialogTest, ControlsFollowTheLoadMode) {
     EXPECT_FALSE(Check(formsDialog, u"Enable Macro Loads"_s)->isEnabled());
     EXPECT_FALSE(Check(formsDialog, u"TAB After Every Data Cell"_s)->isEnabled());
     EXPECT_TRUE(Check(formsDialog, u"Exit Oracle E-Business Suite after load"_s)->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, TurningOffToolbarMessagesAsksFirst) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool staysOn;
+    } cases[] = {{QMessageBox::No, true}, {QMessageBox::Yes, false}};
+    for (const auto& c : cases) {
+        prompts.asked.clear();
+        prompts.answer = c.answer;
+        auto load = NewLoadFromSettings();
+        TfrmOptions dialog(*load, secrets, prompts);
+        dialog.show();
+        QCheckBox* showMsg = Check(dialog, u"Show Toolbar && News Messages"_s);
+        showMsg->setChecked(false);
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_TRUE(prompts.asked.front().endsWith(
+            u"Are you sure you wish to turn off this functionality?"_s));
+        EXPECT_EQ(showMsg->isChecked(), c.staysOn);
+        showMsg->setChecked(true);
+        EXPECT_EQ(prompts.asked.size(), 1) << "turning it on asks nothing";
+    }
 }
 
 } // namespace
