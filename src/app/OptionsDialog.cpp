@@ -299,7 +299,8 @@ void TfrmOptions::ShowOptionValues() {
     cmbFont_->setCurrentFont(QFont(o.fontName));
     bool sizeOk = false;
     const int size = o.fontSize.toInt(&sizeOk);
-    txtFontSize_->setValue(sizeOk ? size : txtFontSize_->minimum());
+    // A size that is not a whole number shows the size the dialog itself uses.
+    txtFontSize_->setValue(sizeOk ? size : font().pointSize());
     cmbCharSet_->setCurrentIndex(cmbCharSet_->findText(o.charSet, Qt::MatchExactly));
     txtCellComment_->setText(o.cellComment);
     chkAppsExport_->setChecked(false);
