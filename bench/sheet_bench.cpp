@@ -18,8 +18,8 @@
 #include <vector>
 
 using qv::bench::BestMs;
-using qv::bench::Report;
 using qv::bench::kRuns;
+using qv::bench::Report;
 
 namespace {
 
@@ -45,39 +45,35 @@ QByteArray MakeTabFile(int rows, int cols) {
     return bytes;
 }
 
+// Calls field(start, length) for every field of `text`, fields ending at a tab or a line feed.
+template <typename Field>
+void SplitAtTabsAndLines(const QString& text, Field field) {
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\t' || c == u'\n') {
+            field(data + start, i - start);
+            start = i + 1;
+        }
+    }
+}
+
 // The floor: UTF-8 bytes decoded into strings and split at tabs by hand.
 std::vector<QString> DecodeAndSplitByHand(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
     std::vector<QString> fields;
     fields.reserve(size_t(kRows) * kCols);
-    const QChar* data = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c == u'\t' || c == u'\n') {
-            fields.emplace_back(data + start, i - start);
-            start = i + 1;
-        }
-    }
+    SplitAtTabsAndLines(text, [&](const QChar* at, qsizetype n) { fields.emplace_back(at, n); });
     return fields;
 }
 
-// A lower floor: the same decoding and splitting, keeping views instead of strings.
 size_t DecodeAndSplitIntoViews(const QByteArray& bytes, std::vector<QStringView>& fields) {
     static QString text;
     text = QString::fromUtf8(bytes);
     fields.clear();
-    const QChar* data = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c == u'\t' || c == u'\n') {
-            fields.emplace_back(data + start, i - start);
-            start = i + 1;
-        }
-    }
+    SplitAtTabsAndLines(text, [&](const QChar* at, qsizetype n) { fields.emplace_back(at, n); });
     return fields.size();
 }
 

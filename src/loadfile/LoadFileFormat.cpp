@@ -25,17 +25,10 @@ LoadMode DetectFileKind(const QStringList& lines) {
 }
 
 QByteArray EncodeEncipheredFile(const QStringList& lines, ScrambleKeys fileKeys) {
-    QString text;
-    qsizetype size = 0;
-    for (const QString& line : lines) {
-        size += line.size() + 2;
-    }
-    text.reserve(size);
-    for (const QString& line : lines) {
-        text += line;
-        text += u"\r\n";
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + EncipherText(text, fileKeys).toUtf8();
+    // The plain file's text (after its byte-order mark) through the same encipherer the save uses.
+    const QByteArray plain = EncodeTextFileLines(lines);
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           EncipherUtf8(QByteArrayView(plain).sliced(3), fileKeys);
 }
 
 QStringList DecodeEncipheredFile(QByteArrayView bytes, ScrambleKeys fileKeys) {
