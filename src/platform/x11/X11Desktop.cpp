@@ -260,8 +260,14 @@ xcb_window_t X11Desktop::TopLevelOf(xcb_window_t window) {
 
 WindowId X11Desktop::ForegroundWindow() {
     if (HasWindowManager()) {
-        return conn_->Cardinal(conn_->root(), conn_->Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW)
-            .value_or(0);
+        // While a window manager moves the focus it may clear _NET_ACTIVE_WINDOW for a moment;
+        // the input focus then still tells where keys go.
+        const WindowId active =
+            conn_->Cardinal(conn_->root(), conn_->Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW)
+                .value_or(0);
+        if (active != 0) {
+            return active;
+        }
     }
     const xcb_window_t focus = FocusedWindow();
     return focus == XCB_NONE ? 0 : TopLevelOf(focus);

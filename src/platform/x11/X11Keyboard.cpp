@@ -261,18 +261,18 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym, xcb_keysym_t shifted) 
     }
     Spare* oldest = &spares_.front();
     for (Spare& s : spares_) {
-        if (s.lastUse < oldest->lastUse) {
+        if (s.lastUseSerial < oldest->lastUseSerial) {
             oldest = &s;
         }
     }
     // A client reads a new binding only when it handles the mapping change, so the keycode is
     // rebound only once the target has handled its last press: confirmed by the target itself
     // where it can, else after a rest.
-    bool confirmed = oldest->lastUse <= confirmedUpTo_;
+    bool confirmed = oldest->lastUseSerial <= confirmedSerial_;
     if (!confirmed && catchUp_) {
-        const qint64 asked = clock_.elapsed();
+        const quint64 asked = useSerial_;
         if (catchUp_()) {
-            confirmedUpTo_ = asked;
+            confirmedSerial_ = asked;
             confirmed = true;
         }
     }
@@ -312,7 +312,7 @@ bool Keyboard::IsBound(xcb_keysym_t keysym, xcb_keysym_t shifted) const {
 Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted) {
     std::vector<Spare*> free;
     for (Spare& s : spares_) {
-        if (s.held == 0 && s.lastUse <= confirmedUpTo_) {
+        if (s.held == 0 && s.lastUseSerial <= confirmedSerial_) {
             free.push_back(&s);
         }
     }
@@ -320,7 +320,7 @@ Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted) 
         return nullptr;
     }
     std::sort(free.begin(), free.end(),
-              [](const Spare* a, const Spare* b) { return a->lastUse < b->lastUse; });
+              [](const Spare* a, const Spare* b) { return a->lastUseSerial < b->lastUseSerial; });
     using Pair = std::pair<xcb_keysym_t, xcb_keysym_t>;
     std::vector<Pair> batch{{keysym, shifted}};
     for (size_t i = cursor_; i < upcoming_.size() && batch.size() < free.size(); ++i) {
@@ -355,6 +355,11 @@ Keyboard::Spare* Keyboard::BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted) 
     return free.front();
 }
 
+void Keyboard::MarkUsed(Spare& spare) {
+    spare.lastUse = clock_.elapsed();
+    spare.lastUseSerial = ++useSerial_;
+}
+
 bool Keyboard::Fake(xcb_keycode_t keycode, bool down) {
     if (!xtest_ || keycode == 0) {
         return false;
@@ -377,7 +382,7 @@ bool Keyboard::SendKey(KeyRef key, bool down) {
         const Pressed p = it->second;
         pressedKeys_.erase(it);
         if (p.spare != nullptr) {
-            p.spare->lastUse = clock_.elapsed();
+            MarkUsed(*p.spare);
         }
         return Fake(p.keycode, false);
     }
@@ -391,7 +396,7 @@ bool Keyboard::SendKey(KeyRef key, bool down) {
             return false;
         }
         p.keycode = p.spare->keycode;
-        p.spare->lastUse = clock_.elapsed();
+        MarkUsed(*p.spare);
     }
     pressedKeys_[key.key] = p;
     return Fake(p.keycode, true);
@@ -434,7 +439,7 @@ bool Keyboard::CharDown(char32_t c, bool shiftHeld, bool capsLockOn) {
             return false;
         }
         p.keycode = p.spare->keycode;
-        p.spare->lastUse = clock_.elapsed();
+        MarkUsed(*p.spare);
         ++p.spare->held;
     }
     if (addShift) {
@@ -463,7 +468,7 @@ bool Keyboard::CharUp(char32_t c) {
         Fake(p.shift, false);
     }
     if (p.spare != nullptr) {
-        p.spare->lastUse = clock_.elapsed();
+        MarkUsed(*p.spare);
         p.spare->held = std::max(0, p.spare->held - 1);
     }
     return sent;

@@ -61,7 +61,10 @@ private:
         // The symbol with Shift: the upper case of a letter (an alphabetic key, on which Caps
         // Lock acts like Shift), else the same symbol.
         xcb_keysym_t shifted = 0;
-        qint64 lastUse = -1'000'000;
+        qint64 lastUse = -1'000'000; // milliseconds, for the rest before a rebinding
+        // Order of the last press or release: two keys sent within one millisecond must still
+        // tell which came before the target's last confirmation.
+        quint64 lastUseSerial = 0;
         int held = 0;
     };
     struct Pressed {
@@ -79,6 +82,7 @@ private:
     Spare* BindBatch(xcb_keysym_t keysym, xcb_keysym_t shifted);
     bool IsBound(xcb_keysym_t keysym, xcb_keysym_t shifted) const;
     bool Fake(xcb_keycode_t keycode, bool down);
+    void MarkUsed(Spare& spare);
 
     Connection& conn_;
     bool xtest_ = false;
@@ -93,8 +97,9 @@ private:
     std::function<bool()> catchUp_;
     std::u32string upcoming_;
     size_t cursor_ = 0;
-    // Everything sent up to this time has been handled by the target.
-    qint64 confirmedUpTo_ = -1'000'000;
+    quint64 useSerial_ = 0;
+    // Every press and release up to this serial has been handled by the target.
+    quint64 confirmedSerial_ = 0;
 };
 
 // The keysym that stands for a character.
