@@ -80,6 +80,8 @@ public:
     // How the current keyboard layout types `c`; nothing when it cannot.
     virtual std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) = 0;
     virtual bool IsCapsLockOn() = 0;
+    // Whether the key is held down at this moment, whoever pressed it.
+    virtual bool IsKeyDown(Key key) = 0;
     // The characters about to be typed, in order: a backend that must prepare keys for them can
     // do it for many at once. Only a hint; nothing is typed.
     virtual void PrepareToType(const std::u32string& characters) { Q_UNUSED(characters); }

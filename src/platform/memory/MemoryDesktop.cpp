@@ -209,12 +209,22 @@ bool MemoryDesktop::IsJavaWindow(WindowId window) {
     return w != nullptr && w->java;
 }
 
+void MemoryDesktop::SetKeyHeld(Key key, bool held) {
+    if (held) {
+        held_.insert(key);
+    } else {
+        held_.erase(key);
+    }
+}
+
 bool MemoryDesktop::KeyDown(KeyRef key, KeyFlags flags) {
+    held_.insert(key.key);
     RecordInput(DescribeKeyEvent(true, key, flags));
     return true;
 }
 
 bool MemoryDesktop::KeyUp(KeyRef key, KeyFlags flags) {
+    held_.erase(key.key);
     RecordInput(DescribeKeyEvent(false, key, flags));
     return true;
 }

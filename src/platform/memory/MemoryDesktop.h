@@ -36,6 +36,9 @@ public:
     void SetForeground(WindowId window) { foreground_ = window; }
     void SetCursorShape(CursorShape shape) { cursor_ = shape; }
     void SetCapsLock(bool on) { capsLock_ = on; }
+    // The user holds (or lets go of) a key; keys the desktop sends are held between their down
+    // and up events.
+    void SetKeyHeld(Key key, bool held);
     void SetLayoutKey(char32_t c, std::optional<LayoutKeystroke> keystroke);
     // Called after each key and character event with its recorded text.
     void SetInputListener(std::function<void(const QString& action)> listener);
@@ -63,6 +66,7 @@ public:
     bool CharUp(char32_t c) override;
     std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
     bool IsCapsLockOn() override { return capsLock_; }
+    bool IsKeyDown(Key key) override { return held_.contains(key); }
 
     bool MovePointer(QPoint at) override;
     bool PointerButton(MouseButton button, bool down) override;
@@ -92,6 +96,7 @@ private:
     WindowId foreground_ = 0;
     CursorShape cursor_ = CursorShape::Other;
     bool capsLock_ = false;
+    std::set<Key> held_;
     QPoint pointer_;
     std::map<char32_t, std::optional<LayoutKeystroke>> layoutOverrides_;
     std::function<void(const QString&)> inputListener_;

@@ -451,6 +451,16 @@ bool X11Desktop::IsCapsLockOn() {
     return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
 }
 
+bool X11Desktop::IsKeyDown(Key key) {
+    const xcb_keycode_t keycode = keyboard_.KeycodeOf(key);
+    if (keycode == 0) {
+        return false;
+    }
+    const Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(conn_->get(), xcb_query_keymap(conn_->get()), nullptr));
+    return keymap && (keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0;
+}
+
 bool X11Desktop::MovePointer(QPoint at) {
     xcb_test_fake_input(conn_->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, conn_->root(),
                         static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0);

@@ -44,6 +44,7 @@ public:
     bool CharUp(char32_t c) override;
     std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
     bool IsCapsLockOn() override;
+    bool IsKeyDown(Key key) override;
     void PrepareToType(const std::u32string& characters) override;
 
     bool MovePointer(QPoint at) override;

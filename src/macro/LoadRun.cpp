@@ -1,0 +1,527 @@
+#include "macro/LoadRun.h"
+
+#include "loadfile/LoadDocument.h"
+#include "macro/BrowserSteps.h"
+#include "macro/ScriptEvents.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+// A Java target that stops producing events has taken all it will.
+constexpr qint64 kJavaQuietMs = 500;
+// A mouse hook that does not count the clicks must not hold the load for ever.
+constexpr qint64 kClickAcknowledgeMs = 2000;
+constexpr int kClipboardRetryMs = 10;
+constexpr int kStepReturnMs = 100;
+constexpr qint64 kScreenResetMs = 1000;
+
+const QString kSheetHooks[3][2] = {
+    {QStringLiteral("OnHeaderRow("), QStringLiteral("OnHeaderCell(")},
+    {QStringLiteral("OnRow("), QStringLiteral("OnCell(")},
+    {QStringLiteral("OnFooterRow("), QStringLiteral("OnFooterCell(")},
+};
+
+bool Begins(const QString& upper, const char* word) {
+    return upper.startsWith(QLatin1String(word));
+}
+
+// The text between a command's opening word and its last character ("PROMPT(Go on)" → "Go on").
+QString Inner(const QString& text, qsizetype wordLength) {
+    return text.mid(wordLength, std::max<qsizetype>(0, text.size() - wordLength - 1));
+}
+
+// A decimal number in the user's notation, or else with a point.
+std::optional<double> ReadSeconds(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
+    if (const auto value = ReadDecimal(trimmed, locale)) {
+        return value;
+    }
+    return ReadDecimal(trimmed, QLocale::c());
+}
+
+} // namespace
+
+struct LoadRunner::RunState {
+    QString current;
+    bool javaTarget = false;
+    bool escBaseline = false;
+    bool skipEscCheck = false;
+    bool browserUsable = false;
+    quint32 javaAtCellStart = 0;
+    int expectedEvents = 0;
+};
+
+LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
+    : load_(load), env_(env),
+      waiter_(env.clock, [counters = &env.counters] { return counters->stopRequested(); }),
+      sender_(env.desktop, waiter_, &env.counters), windows_(env.desktop, waiter_, env.ui) {}
+
+void LoadRunner::Prepare() {
+    const Delays& delays = load_.delays;
+    sender_.SetHoldTimes({delays.keyHold, delays.systemHold});
+    sender_.SetLegacyMode(load_.options.legacyKeyMode);
+    windows_.SetChangeWindowTimeout(delays.cwTimeout);
+    windows_.SetHourglassDelay(delays.hourGlass);
+}
+
+qint64 LoadRunner::SecondsToMs(double seconds) {
+    const double ms = seconds * 1000.0;
+    if (!std::isfinite(ms) || ms <= 0) {
+        return 0;
+    }
+    return ms >= double(std::numeric_limits<qint64>::max() / 2)
+               ? std::numeric_limits<qint64>::max() / 2
+               : static_cast<qint64>(ms);
+}
+
+void LoadRunner::KeepScreenAwake() {
+    const qint64 now = env_.clock.NowMs();
+    if (now - lastScreenReset_ >= kScreenResetMs) {
+        env_.desktop.ResetScreenSaver();
+        lastScreenReset_ = now;
+    }
+}
+
+std::optional<double> LoadRunner::CommandDelay(const QString& name) const {
+    const QString upper = name.toUpper();
+    for (const Delays::CommandDelay& row : load_.delays.commandDelays) {
+        if (!row.name.isEmpty() && row.name.toUpper() == upper) {
+            if (row.value.trimmed().isEmpty()) {
+                return 0.0;
+            }
+            return ReadSeconds(row.value, load_.locale());
+        }
+    }
+    return 0.0;
+}
+
+std::optional<QPoint> LoadRunner::MousePosition(const QString& text) {
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype comma = text.indexOf(u',');
+    const qsizetype close = text.indexOf(u')');
+    if (open < 0 || comma < open || close < comma) {
+        return std::nullopt;
+    }
+    const auto number = [](QStringView digits) -> std::optional<int> {
+        const QStringView t = digits.trimmed();
+        if (t.isEmpty()) {
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (!(t[i].isDigit() && t[i].unicode() < 128) && !(i == 0 && t[i] == u'-')) {
+                return std::nullopt;
+            }
+        }
+        bool ok = false;
+        const int value = t.toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    const QStringView view(text);
+    const auto x = number(view.sliced(open + 1, comma - open - 1));
+    const auto y = number(view.sliced(comma + 1, close - comma - 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return QPoint(*x, *y);
+}
+
+void LoadRunner::DecideJavaTarget(RunState& state) {
+    state.javaTarget = loadControl_ && windows_.IsJavaForeground();
+}
+
+LoadResult LoadRunner::RunLoad(int sheet, int firstRow, int lastRow, int firstCol, int lastCol,
+                               QString& errorText) {
+    RunState state;
+    env_.desktop.ResetScreenSaver();
+    lastScreenReset_ = env_.clock.NowMs();
+    state.escBaseline = env_.desktop.IsKeyDown(Key::Escape);
+    if (loadControl_) {
+        DecideJavaTarget(state);
+    }
+    env_.counters.ResetCounters();
+    const int rows = std::max(0, lastRow - firstRow + 1);
+    const int cols = std::max(0, lastCol - firstCol + 1);
+    if (env_.ui != nullptr && env_.ui->ProgressVisible()) {
+        env_.ui->SetRowTotal(rows);
+        env_.ui->SetRowsDone(0);
+        env_.ui->SetColumnTotal(cols);
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (env_.ui != nullptr) {
+            env_.ui->SetColumnsDone(0);
+        }
+        for (int col = firstCol; col <= lastCol; ++col) {
+            switch (ProcessCell(sheet, row, col, state, errorText)) {
+            case CellOutcome::Next:
+                break;
+            case CellOutcome::Stop:
+                return LoadResult::Stopped;
+            case CellOutcome::Error:
+                return LoadResult::Failed;
+            }
+            if (env_.ui != nullptr) {
+                env_.ui->SetColumnsDone(col - firstCol + 1);
+            }
+            KeepScreenAwake();
+        }
+        if (env_.script != nullptr && env_.script->IsRunning()) {
+            env_.script->CallScript(kSheetHooks[sheet][0] + QString::number(row) + u')');
+        }
+        if (env_.ui != nullptr) {
+            env_.ui->SetRowsDone(row - firstRow + 1);
+        }
+        ++rows_;
+    }
+    return LoadResult::Completed;
+}
+
+LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, RunState& state,
+                                                QString& errorText) {
+    const SheetModel& grid = load_.sheet(sheet);
+    const QString raw = grid.GetCells(col, row);
+    const QString& commentPrefix = load_.options.cellComment;
+    if (!commentPrefix.isEmpty() && raw.startsWith(commentPrefix)) {
+        return CellOutcome::Next;
+    }
+
+    // Stop check: Esc held now but not at the start, or pressed since (the hook's flag), unless
+    // the previous cell typed that Esc itself.
+    const bool escChanged = env_.desktop.IsKeyDown(Key::Escape) != state.escBaseline;
+    if ((escChanged || env_.counters.stopRequested()) && !state.skipEscCheck) {
+        return CellOutcome::Stop;
+    }
+    state.javaAtCellStart = env_.counters.javaEvents();
+    state.expectedEvents = 0;
+    state.skipEscCheck = false;
+    env_.counters.ClearStop();
+
+    state.browserUsable = false;
+    if (load_.runLoad.useBC) {
+        if (env_.browser != nullptr) {
+            bool usable = false;
+            switch (env_.browser->CheckTarget(usable, errorText)) {
+            case BrowserStepResult::Ok:
+                break;
+            case BrowserStepResult::Stopped:
+                return CellOutcome::Stop;
+            case BrowserStepResult::Failed:
+                return CellOutcome::Error;
+            }
+            state.browserUsable = usable;
+        } else if (load_.runLoad.stopIfNotIE) {
+            // Without a browser driver no window is ever a browser.
+            const WindowId foreground = env_.desktop.ForegroundWindow();
+            QString title;
+            for (const WindowInfo& w : env_.desktop.TopLevelWindows()) {
+                if (w.id == foreground) {
+                    title = w.title;
+                }
+            }
+            errorText =
+                QStringLiteral("Load stopped - Internet Explorer is not the active window") +
+                u'\n' +
+                (foreground == 0
+                     ? QStringLiteral("(no window is active)")
+                     : QStringLiteral("('") + title.trimmed() + QStringLiteral("' is active)"));
+            return CellOutcome::Error;
+        }
+    }
+
+    if (stepMode_ && env_.ui != nullptr) {
+        const WindowId foreground = env_.desktop.ForegroundWindow();
+        const StepAnswer answer = env_.ui->AskStep();
+        if (answer == StepAnswer::CancelLoad) {
+            stepMode_ = false;
+            return CellOutcome::Stop;
+        }
+        if (answer == StepAnswer::RunToEnd) {
+            stepMode_ = false;
+        }
+        if (foreground != 0) {
+            env_.desktop.SetForegroundWindow(foreground);
+        }
+        env_.clock.Sleep(kStepReturnMs);
+    }
+
+    if (load_.options.hourGlass && !windows_.WaitWhileHourglass()) {
+        return CellOutcome::Stop;
+    }
+    if (env_.ui != nullptr) {
+        env_.ui->SetCellText(raw);
+    }
+    state.current = load_.commands.ExpandCommand(raw, load_.commandGroup);
+    // A command with nothing for the chosen group sends nothing at all: no Auto Tab either,
+    // which would move the target's focus for a step the group does not have.
+    const bool emptyCommand =
+        state.current.isEmpty() && !raw.isEmpty() && load_.commands.hasCommandName(raw.toUpper());
+    if (!emptyCommand) {
+        const CellOutcome outcome = Act(sheet, col, state, errorText);
+        if (outcome != CellOutcome::Next) {
+            return outcome;
+        }
+    }
+
+    if (!state.current.isEmpty()) {
+        const std::optional<double> extra = CommandDelay(raw);
+        if (!extra) {
+            errorText = QStringLiteral("The extra delay of the command '%1' is not a number.")
+                            .arg(raw.trimmed());
+            return CellOutcome::Error;
+        }
+        Wait(SecondsToMs(load_.delays.cellDelay + *extra));
+    }
+    if (state.javaTarget) {
+        AwaitJavaEvents(state);
+    }
+    if (env_.script != nullptr && env_.script->IsRunning()) {
+        env_.script->CallScript(kSheetHooks[sheet][1] + QString::number(col) + u',' +
+                                QString::number(row) + u')');
+    }
+    return CellOutcome::Next;
+}
+
+LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QString& errorText) {
+    const QString& text = state.current;
+    const QString upper = text.toUpper();
+    const bool browser = state.browserUsable && env_.browser != nullptr;
+    const auto fromBrowser = [&](BrowserStepResult r) {
+        return r == BrowserStepResult::Ok        ? CellOutcome::Next
+               : r == BrowserStepResult::Stopped ? CellOutcome::Stop
+                                                 : CellOutcome::Error;
+    };
+
+    if (Begins(upper, "WAITONBUSY(") && browser) {
+        env_.browser->SwitchWaiting(text);
+        return CellOutcome::Next;
+    }
+    if (Begins(upper, "*SL")) {
+        if (text.size() > 3) {
+            const QString seconds = text.size() > 5 && text[3] == u'(' && text.endsWith(u')')
+                                        ? text.mid(4, text.size() - 5)
+                                        : text.mid(3);
+            if (const auto value = ReadSeconds(seconds, load_.locale())) {
+                Wait(SecondsToMs(*value));
+            }
+        }
+        return CellOutcome::Next;
+    }
+    if (Begins(upper, "*CW")) {
+        const QString spec = Begins(upper, "*CW(") ? Inner(text, 4) : text.mid(3);
+        if (browser && load_.runLoad.ieOnly) {
+            return fromBrowser(env_.browser->ChangeWindow(spec, errorText));
+        }
+        if (!windows_.ActivateTargetWindow(spec, false)) {
+            if (waiter_.StopRequested()) {
+                return CellOutcome::Stop;
+            }
+            errorText = QStringLiteral("Unable to find window '") + spec + u'\'';
+            return CellOutcome::Error;
+        }
+        Wait(SecondsToMs(load_.delays.formDelay));
+        if (loadControl_) {
+            DecideJavaTarget(state);
+            if (env_.hooks != nullptr) {
+                if (state.javaTarget) {
+                    env_.hooks->Start(InputHooks::Hook::JavaMonitor);
+                } else {
+                    env_.hooks->Stop(InputHooks::Hook::JavaMonitor);
+                }
+            }
+            windows_.LockMouse(state.javaTarget);
+        }
+        return CellOutcome::Next;
+    }
+    if (Begins(upper, "GOURL(") && browser) {
+        return fromBrowser(env_.browser->Navigate(text, errorText));
+    }
+    if (Begins(upper, "PHP(") && env_.script != nullptr && env_.script->IsRunning()) {
+        env_.script->CallScript(Inner(text, 4));
+        return CellOutcome::Next;
+    }
+    if (browser) {
+        if (Begins(upper, "GOBACK")) {
+            return fromBrowser(env_.browser->GoBack(errorText));
+        }
+        if (Begins(upper, "GOFORWARD")) {
+            return fromBrowser(env_.browser->GoForward(errorText));
+        }
+        if (Begins(upper, "GOHOME")) {
+            return fromBrowser(env_.browser->GoHome(errorText));
+        }
+        if (Begins(upper, "QUIT")) {
+            return fromBrowser(env_.browser->Quit(errorText));
+        }
+    }
+    if (Begins(upper, "PROMPT(")) {
+        const WindowId foreground = env_.desktop.ForegroundWindow();
+        if (env_.ui != nullptr) {
+            env_.ui->ShowPrompt(Inner(text, 7));
+        }
+        if (foreground != 0) {
+            env_.desktop.SetForegroundWindow(foreground);
+        }
+        Wait(SecondsToMs(load_.delays.formDelay));
+        return CellOutcome::Next;
+    }
+    if (Begins(upper, "*LOV(") && browser) {
+        return fromBrowser(env_.browser->PickListValue(Inner(text, 5), errorText));
+    }
+    if (upper == QLatin1String("*ML") && browser) {
+        return fromBrowser(env_.browser->Click(sheet, col, errorText));
+    }
+    if (Begins(upper, "*ML(") || Begins(upper, "*MR(") || Begins(upper, "*DL(")) {
+        return Click(text, state, errorText);
+    }
+    return SendData(sheet, col, state, errorText);
+}
+
+LoadRunner::CellOutcome LoadRunner::Click(const QString& text, RunState& state,
+                                          QString& errorText) {
+    const std::optional<QPoint> at = MousePosition(text);
+    if (!at) {
+        errorText = QStringLiteral("The mouse command '%1' does not give its position as two "
+                                   "whole numbers, as in *ML(100,200).")
+                        .arg(text);
+        return CellOutcome::Error;
+    }
+    const QString word = text.left(3).toUpper();
+    const bool right = word == QLatin1String("*MR");
+    const bool twice = word == QLatin1String("*DL");
+    const MouseButton button = right ? MouseButton::Right : MouseButton::Left;
+    quint32 awaited = 0;
+    if (state.javaTarget) {
+        windows_.LockMouse(false);
+        awaited = env_.counters.mouseEvents() + (twice ? 4 : 2);
+    }
+    Desktop& desktop = env_.desktop;
+    desktop.MovePointer(*at);
+    const bool hideProgress = word == QLatin1String("*ML") && env_.ui != nullptr &&
+                              env_.ui->ProgressVisible() && env_.ui->ProgressCovers(*at);
+    if (hideProgress) {
+        env_.ui->SetProgressHiddenForClick(true);
+    }
+    for (int click = 0; click < (twice ? 2 : 1); ++click) {
+        desktop.PointerButton(button, true);
+        desktop.PointerButton(button, false);
+    }
+    if (hideProgress) {
+        env_.ui->SetProgressHiddenForClick(false);
+    }
+    if (state.javaTarget) {
+        windows_.LockMouse(true);
+        state.expectedEvents += twice ? 27 : right ? 10 : 11;
+        const HookCounters& counters = env_.counters;
+        waiter_.WaitUntil([&] { return counters.mouseEvents() >= awaited; }, kClickAcknowledgeMs);
+    }
+    Wait(load_.delays.keyHold);
+    return CellOutcome::Next;
+}
+
+LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state,
+                                             QString& errorText) {
+    QString text = state.current;
+    bool alternative = false;
+    if (text.startsWith(u'\\')) {
+        text.remove(0, 1);
+        alternative = !text.startsWith(u'\\');
+    }
+    const OptionsRec& options = load_.options;
+    const bool keystrokes = options.pasteLoad == alternative;
+    if (keystrokes) {
+        const SendKeysResult sent = sender_.SendKeys(text, loadControl_);
+        state.expectedEvents += sent.events;
+        state.skipEscCheck = state.skipEscCheck || sent.pressedEsc;
+        return CellOutcome::Next;
+    }
+
+    QString value = text;
+    if (options.autoTab && value.startsWith(u'&')) {
+        value.remove(0, 1);
+    }
+    if (state.browserUsable && env_.browser != nullptr) {
+        const bool skip = value.isEmpty() && load_.runLoad.skipBlank;
+        if (!skip) {
+            const QString sent = value.toUpper() == QLatin1String("*CLEAR") ? QString() : value;
+            switch (env_.browser->SetValue(sheet, col, sent, errorText)) {
+            case BrowserStepResult::Ok:
+                Wait(SecondsToMs(load_.delays.dataDelay));
+                break;
+            case BrowserStepResult::Stopped:
+                return CellOutcome::Stop;
+            case BrowserStepResult::Failed:
+                if (errorText.isEmpty()) {
+                    errorText =
+                        QStringLiteral("Failed to set the data value in Internet Explorer.");
+                }
+                return CellOutcome::Error;
+            }
+        }
+    } else if (!value.isEmpty()) {
+        if (!Paste(value, state)) {
+            return CellOutcome::Next; // stopped before the clipboard held the value
+        }
+        Wait(SecondsToMs(load_.delays.dataDelay));
+    }
+
+    if (options.autoTab && !text.startsWith(u'&')) {
+        const SendKeysResult sent = sender_.SendKeys(u"{TAB}", loadControl_);
+        state.expectedEvents += sent.events;
+        const std::optional<double> extra = CommandDelay(QStringLiteral("TAB"));
+        if (!extra) {
+            errorText = QStringLiteral("The extra delay of the command 'TAB' is not a number.");
+            return CellOutcome::Error;
+        }
+        Wait(SecondsToMs(*extra));
+    }
+    return CellOutcome::Next;
+}
+
+bool LoadRunner::Paste(const QString& value, RunState& state) {
+    bool announced = false;
+    if (loadControl_) {
+        announced = paste_.Announce(env_.clipboard, value);
+    }
+    // Without Load Control, and when the announcement failed (the paste keys would otherwise
+    // paste whatever the clipboard held before), the text goes on the clipboard now.
+    if (!announced) {
+        while (!env_.clipboard.SetText(value)) {
+            if (waiter_.StopRequested()) {
+                return false;
+            }
+            Wait(kClipboardRetryMs);
+        }
+    }
+    const QString keys =
+        load_.options.pasteCtrlV ? QStringLiteral("^v") : QStringLiteral("+{INSERT}");
+    const SendKeysResult sent = sender_.SendKeys(keys, loadControl_);
+    state.expectedEvents += sent.events;
+    if (announced) {
+        waiter_.WaitUntil([this] { return !paste_.isPending(); });
+    }
+    return true;
+}
+
+void LoadRunner::AwaitJavaEvents(const RunState& state) {
+    const HookCounters& counters = env_.counters;
+    const quint32 target = state.javaAtCellStart + quint32(std::max(0, state.expectedEvents));
+    quint32 seen = counters.javaEvents();
+    qint64 lastEvent = env_.clock.NowMs();
+    waiter_.WaitUntil([&] {
+        const quint32 now = counters.javaEvents();
+        if (now >= target) {
+            return true;
+        }
+        if (now != seen) {
+            seen = now;
+            lastEvent = env_.clock.NowMs();
+        }
+        return env_.clock.NowMs() - lastEvent >= kJavaQuietMs;
+    });
+}
+
+} // namespace qv

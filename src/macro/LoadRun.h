@@ -1,0 +1,106 @@
+#pragma once
+
+#include "macro/KeySender.h"
+#include "macro/LoadUi.h"
+#include "macro/WindowControl.h"
+#include "platform/Clipboard.h"
+#include "platform/Desktop.h"
+#include "platform/HookCounters.h"
+#include "platform/InputHooks.h"
+#include "platform/Waiter.h"
+
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+class BrowserSteps;
+class LoadDocument;
+class ScriptEvents;
+
+enum class LoadResult { Completed = 0, Stopped = 1, Failed = 2 };
+
+// What a load works with. Only the desktop, clipboard, counters and clock are required; the
+// others may be null (no hooks: no Load Control; no windows: nothing shown; no script; no
+// browser).
+struct LoadEnvironment {
+    Desktop& desktop;
+    Clipboard& clipboard;
+    HookCounters& counters;
+    Clock& clock;
+    InputHooks* hooks = nullptr;
+    LoadUi* ui = nullptr;
+    ScriptEvents* script = nullptr;
+    BrowserSteps* browser = nullptr;
+};
+
+// Sends rectangles of a load's sheets to the target window, cell by cell: commands, clicks,
+// pastes and keystrokes, paced by the load's delays and stoppable at every wait.
+class LoadRunner {
+public:
+    LoadRunner(LoadDocument& load, LoadEnvironment env);
+    LoadRunner(const LoadRunner&) = delete;
+    LoadRunner& operator=(const LoadRunner&) = delete;
+
+    // Settings of the current load, decided by Start Load.
+    void SetLoadControl(bool on) { loadControl_ = on; }
+    bool loadControl() const { return loadControl_; }
+    void SetStepMode(bool on) { stepMode_ = on; }
+    bool stepMode() const { return stepMode_; }
+    // Takes the delays and options of the load into the key sender and window control; called
+    // by Start Load before the first sheet.
+    void Prepare();
+
+    // Sends rows `firstRow`..`lastRow`, columns `firstCol`..`lastCol` of `sheet` (0 header,
+    // 1 main, 2 footer). An error sets `errorText`.
+    LoadResult RunLoad(int sheet, int firstRow, int lastRow, int firstCol, int lastCol,
+                       QString& errorText);
+
+    // Rows run since the last reset, comment rows included.
+    int rowsLoaded() const { return rows_; }
+    void ResetRows() { rows_ = 0; }
+
+    // The text of the paste waiting to be rendered (Load Control), for the clipboard owner.
+    PendingPaste& pendingPaste() { return paste_; }
+
+    LoadDocument& load() { return load_; }
+    const LoadEnvironment& environment() const { return env_; }
+    const Waiter& waiter() const { return waiter_; }
+    KeySender& keySender() { return sender_; }
+    WindowControl& windowControl() { return windows_; }
+
+    // The whole-number position of a mouse command's text ("*ML(10,20)"); nothing when the
+    // coordinates are not whole decimal numbers.
+    static std::optional<QPoint> MousePosition(const QString& text);
+
+private:
+    enum class CellOutcome { Next, Stop, Error };
+    struct RunState;
+
+    CellOutcome ProcessCell(int sheet, int row, int col, RunState& state, QString& errorText);
+    CellOutcome Act(int sheet, int col, RunState& state, QString& errorText);
+    CellOutcome SendData(int sheet, int col, RunState& state, QString& errorText);
+    CellOutcome Click(const QString& text, RunState& state, QString& errorText);
+    bool Paste(const QString& value, RunState& state);
+    void AwaitJavaEvents(const RunState& state);
+    void DecideJavaTarget(RunState& state);
+    // A command's extra delay in seconds: 0 when the table has none, nothing when its value is
+    // not a number.
+    std::optional<double> CommandDelay(const QString& name) const;
+    bool Wait(qint64 ms) const { return waiter_.Wait(ms); }
+    static qint64 SecondsToMs(double seconds);
+    void KeepScreenAwake();
+
+    LoadDocument& load_;
+    LoadEnvironment env_;
+    Waiter waiter_;
+    KeySender sender_;
+    WindowControl windows_;
+    PendingPaste paste_;
+    bool loadControl_ = false;
+    bool stepMode_ = false;
+    int rows_ = 0;
+    qint64 lastScreenReset_ = -1'000'000;
+};
+
+} // namespace qv
