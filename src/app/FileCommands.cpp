@@ -105,6 +105,12 @@ std::optional<OpenOutcome> OpenForCommand(LoadDocument& load, const QString& pat
 
 } // namespace
 
+bool OpenFileForCommand(LoadDocument& load, const QString& path, const FormsCommandOptions& forms,
+                        QTextStream& err) {
+    CommandLinePrompts prompts(forms, err);
+    return OpenForCommand(load, path, prompts, forms, err).has_value();
+}
+
 FormsCommandOptions FormsOptionsFromCommandLine(const CommandLineRec& commandLine,
                                                 const AppPaths& paths) {
     FormsCommandOptions options;

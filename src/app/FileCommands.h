@@ -26,6 +26,11 @@ FormsCommandOptions FormsOptionsFromCommandLine(const CommandLineRec& commandLin
 // default command table (commands.dat in the program folder) and the cipher keys.
 LoadDefaults ReadLoadDefaults(const AppPaths& paths, SecretStore& secrets);
 
+// Opens a file for a command: a load file, or a forms recording answered from `forms`. False
+// when it cannot be opened; the reason went to `err`.
+bool OpenFileForCommand(LoadDocument& load, const QString& path, const FormsCommandOptions& forms,
+                        QTextStream& err);
+
 // `quorvane --dump FILE`: prints the load as JSON. 0 on success; otherwise the open's message goes
 // to `err` and the answer is 1. Warnings of a forms recording go to `err` too.
 int DumpFileCommand(const QString& path, const LoadDefaults& defaults, QTextStream& out,

@@ -1,3 +1,4 @@
+#include "app/AutomaticRun.h"
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
 #include "app/FileTypes.h"
@@ -78,9 +79,7 @@ int main(int argc, char* argv[]) {
     }
 
     if (commandLine.automaticRun) {
-        err << "Quorvane " << QUORVANE_VERSION << ": automatic loads (-AUTO) are not available "
-            << "in this build yet.\n";
-        return 69;
+        return qv::RunAutomaticLoad(argc, argv, commandLine);
     }
     return RunWindow(argc, argv, commandLine);
 }

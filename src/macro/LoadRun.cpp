@@ -17,6 +17,9 @@ constexpr qint64 kJavaQuietMs = 500;
 // A mouse hook that does not count the clicks must not hold the load for ever.
 constexpr qint64 kClickAcknowledgeMs = 2000;
 constexpr int kClipboardRetryMs = 10;
+// Where the target fetches a paste from this program: the longest wait for it to ask (a target
+// that does not paste there never asks). Qt and most toolkits give up after five seconds too.
+constexpr qint64 kPasteFetchMs = 5000;
 constexpr int kStepReturnMs = 100;
 constexpr qint64 kScreenResetMs = 1000;
 
@@ -482,8 +485,12 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
 }
 
 bool LoadRunner::Paste(const QString& value, RunState& state) {
+    // Load Control announces the text and renders it on request. So does a clipboard whose
+    // pastes this program serves: changing it for the next cell before the target has fetched
+    // this one would paste the wrong text.
+    const bool served = env_.clipboard.OwnerServesPastes();
     bool announced = false;
-    if (loadControl_) {
+    if (loadControl_ || served) {
         announced = paste_.Announce(env_.clipboard, value);
     }
     // Without Load Control, and when the announcement failed (the paste keys would otherwise
@@ -501,7 +508,8 @@ bool LoadRunner::Paste(const QString& value, RunState& state) {
     const SendKeysResult sent = sender_.SendKeys(keys, loadControl_);
     state.expectedEvents += sent.events;
     if (announced) {
-        waiter_.WaitUntil([this] { return !paste_.isPending(); });
+        waiter_.WaitUntil([this] { return !paste_.isPending(); },
+                          loadControl_ ? -1 : kPasteFetchMs);
     }
     return true;
 }

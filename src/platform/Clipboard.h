@@ -20,6 +20,11 @@ public:
     // Takes ownership of the clipboard with a text entry whose content `paste` renders on
     // request (PendingPaste::TakeText), or reports as failed or abandoned.
     virtual bool AnnounceText(PendingPaste& paste) = 0;
+
+    // Whether a program that pastes fetches the text from this program when it pastes (as on
+    // X11) rather than from the system: the text must then stay there, and this program answer,
+    // until the target has taken it.
+    virtual bool OwnerServesPastes() const { return false; }
 };
 
 // The text of one announced paste and whether it still waits to be rendered. The pending flag

@@ -137,7 +137,14 @@ TEST(CommandsFile, TheShippedTableIsUsable) {
     const CommandTable& t = shipped.table;
     EXPECT_EQ(t.cell(0, t.columnCount() - 1), u"Description"_s);
     EXPECT_TRUE(t.groupNames().contains(u"Oracle Forms"_s));
-    EXPECT_EQ(t.ExpandCommand(u"*save"_s, u"Oracle Forms"_s), u"^s"_s);
+    // Keystrokes under the default load method, copy and paste.
+    EXPECT_EQ(t.ExpandCommand(u"*save"_s, u"Oracle Forms"_s), u"\\^s"_s);
+    for (int row = 1; row < t.rowCount(); ++row) {
+        for (int col = 1; col + 1 < t.columnCount(); ++col) {
+            const QString text = t.cell(row, col);
+            EXPECT_TRUE(text.isEmpty() || text.startsWith(u'\\')) << text.toStdString();
+        }
+    }
     // No shipped name may be taken for a built-in command.
     for (const QString& name : t.commandNames()) {
         EXPECT_FALSE(name.isEmpty());

@@ -410,6 +410,27 @@ TEST_F(LoadRunTest, ABusyClipboardIsRetriedEveryTenMilliseconds) {
     EXPECT_EQ(clock.NowMs(), 30);
 }
 
+TEST_F(LoadRunTest, WhereThePasteIsFetchedFromUsItWaitsUntilTheTargetTookIt) {
+    clipboard.SetOwnerServesPastes(true);
+    renderOnPaste = false;
+    // The target asks for the text 40 ms after the paste keys.
+    onInput = [&](const QString& a) {
+        if (a == u"up key:V") {
+            clock.After(40, [&] { seen << u"fetched:"_s + clipboard.RequestRender(); });
+        }
+    };
+    Row(1, {u"abc"_s, u"def"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, (QStringList{u"paste:"_s, u"fetched:abc"_s, u"paste:"_s, u"fetched:def"_s}));
+    EXPECT_EQ(clock.NowMs(), 80);
+
+    // A target that never asks holds each cell for five seconds, no longer.
+    onInput = nullptr;
+    seen.clear();
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(clock.NowMs(), 80 + 2 * 5000);
+}
+
 // --- Commands -------------------------------------------------------------------------------
 
 TEST_F(LoadRunTest, ChangeWindowMovesTheLoadOrFailsWithTheWindowsName) {

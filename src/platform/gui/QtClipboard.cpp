@@ -66,6 +66,10 @@ bool QtClipboard::SetText(const QString& text) {
     return true;
 }
 
+bool QtClipboard::OwnerServesPastes() const {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 bool QtClipboard::AnnounceText(PendingPaste& paste) {
     QClipboard* clipboard = SystemClipboard();
     if (clipboard == nullptr) {

@@ -10,6 +10,7 @@ class QtClipboard final : public Clipboard {
 public:
     bool SetText(const QString& text) override;
     bool AnnounceText(PendingPaste& paste) override;
+    bool OwnerServesPastes() const override;
 };
 
 } // namespace qv

@@ -13,6 +13,8 @@ public:
     bool SetText(const QString& text) override;
     bool AnnounceText(PendingPaste& paste) override;
 
+    bool OwnerServesPastes() const override { return serves_; }
+    void SetOwnerServesPastes(bool serves) { serves_ = serves; }
     // The next `count` SetText calls find the clipboard busy.
     void SetBusyFor(int count) { busy_ = count; }
     // AnnounceText fails while set.
@@ -35,6 +37,7 @@ private:
     int busy_ = 0;
     int setCalls_ = 0;
     bool announceFails_ = false;
+    bool serves_ = false;
     QPointer<PendingPaste> paste_;
     quint64 serial_ = 0;
 };

@@ -2,7 +2,8 @@
 // input: "dump" prints "field <name> <text>" (percent-encoded UTF-8) for each field, then "end";
 // "active" prints "active 1" once the frame has the keyboard focus, else "active 0"; "focus"
 // prints "focus <name>" of the field with the focus ("focus none" without); "quit".
-// Arguments: --title <text>.
+// Ctrl+S saves: "saved <first> <second> <third>" (percent-encoded), the fields emptied and the
+// focus back on the first. Arguments: --title <text>.
 import java.awt.GridLayout;
 import java.io.BufferedReader;
 import java.io.InputStreamReader;
@@ -41,6 +42,21 @@ public class SwingForm {
             for (JTextField f : fields) {
                 frame.add(f);
             }
+            frame.getRootPane().getInputMap(javax.swing.JComponent.WHEN_IN_FOCUSED_WINDOW).put(
+                javax.swing.KeyStroke.getKeyStroke("control S"), "save");
+            frame.getRootPane().getActionMap().put("save", new javax.swing.AbstractAction() {
+                @Override
+                public void actionPerformed(java.awt.event.ActionEvent e) {
+                    StringBuilder line = new StringBuilder("saved");
+                    for (JTextField f : fields) {
+                        line.append(' ').append(encode(f.getText()));
+                        f.setText("");
+                    }
+                    System.out.println(line);
+                    System.out.flush();
+                    fields[0].requestFocusInWindow();
+                }
+            });
             frame.setDefaultCloseOperation(JFrame.EXIT_ON_CLOSE);
             frame.setBounds(60, 60, 360, 160);
             frame.setVisible(true);

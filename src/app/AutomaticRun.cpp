@@ -1,0 +1,95 @@
+#include "app/AutomaticRun.h"
+
+#include "app/CommandLine.h"
+#include "app/FileCommands.h"
+#include "core/SecretStore.h"
+#include "core/Settings.h"
+#include "macro/LoadSetup.h"
+#include "platform/Clock.h"
+#include "platform/HookCounters.h"
+#include "platform/gui/QtClipboard.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Hooks.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace qv {
+
+namespace {
+
+// Start Load's host in an automatic run: no questions, no windows; errors go to standard error.
+class AutomaticHost final : public LoadHost {
+public:
+    explicit AutomaticHost(QTextStream& err) : err_(err) {}
+    bool IsAutomatic() const override { return true; }
+    void SetStartLoadEnabled(bool) override {}
+    bool ConfirmBrokenRules() override { return true; }
+    void HideMainWindow() override {}
+    void BringBackMainWindow() override {}
+    void ShowError(const QString& text) override {
+        err_ << text << '\n';
+        err_.flush();
+    }
+    void ShowReport(const QString&) override {}
+
+private:
+    QTextStream& err_;
+};
+
+} // namespace
+
+int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine) {
+    QTextStream err(stderr);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        err << "Quorvane: an automatic load types into windows of an X display, and DISPLAY is "
+               "not set.\n";
+        return kRunFailed;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    MigrateFormerVendorSettings();
+    // A macro load never needs the legacy login password: no keychain is asked.
+    SessionSecretStore secrets;
+    const AppPaths paths = AppPaths::forRunningProgram();
+    LoadDocument load(ReadLoadDefaults(paths, secrets));
+    if (!OpenFileForCommand(load, commandLine.file, FormsOptionsFromCommandLine(commandLine, paths),
+                            err)) {
+        return kRunFileNotOpened;
+    }
+    if (load.mode != LoadMode::Macro || !load.options.enableMacro) {
+        err << "Quorvane: " << commandLine.file
+            << " is not a macro load (forms playback, or macro loads are off in its options); "
+               "there is nothing to run.\n";
+        return kRunFailed;
+    }
+
+    const std::unique_ptr<X11Desktop> desktop = X11Desktop::OnQtConnection();
+    if (!desktop) {
+        err << "Quorvane: the X display cannot be used for typing (the XTEST extension is "
+               "missing).\n";
+        return kRunFailed;
+    }
+    X11Hooks hooks;
+    HookCounters counters;
+    counters.Attach(hooks);
+    QtClipboard clipboard;
+    SystemClock clock;
+    LoadRunner runner(load, LoadEnvironment{*desktop, clipboard, counters, clock, &hooks});
+    AutomaticHost host(err);
+    AllCellsScope scope(load);
+    const LoadReport report = StartLoad(runner, host, scope);
+    err << report.text << '\n';
+    err.flush();
+    switch (report.result) {
+    case LoadResult::Completed:
+        return kRunCompleted;
+    case LoadResult::Stopped:
+        return kRunStoppedByUser;
+    case LoadResult::Failed:
+        break;
+    }
+    return kRunFailed;
+}
+
+} // namespace qv

@@ -1,0 +1,101 @@
+// An order-entry window for the demo and the end-to-end loads: customer, order date, reference,
+// item, quantity and notes in Tab order; Ctrl+S saves the order (printed as one line), empties
+// the fields and puts the focus back on the customer. Lines on standard output:
+//   ready
+//   order <n> customer=<text> date=<text> reference=<text> item=<text> quantity=<text> notes=<text>
+// (texts percent-encoded UTF-8). Commands on standard input: "active" ("active 1" once the
+// window has the keyboard focus), "dump" (the fields as they are now, as one "fields …" line in
+// the form of an order line), "quit". Options: --title <text> (default "Quorvane Demo
+// Orders"), --plain (the order lines with the texts as they are, for people to read).
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QUrl>
+#include <QWidget>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QString title = QStringLiteral("Quorvane Demo Orders");
+    bool plain = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--title" && i + 1 < args.size()) {
+            title = args[++i];
+        } else if (args[i] == u"--plain") {
+            plain = true;
+        }
+    }
+    QTextStream out(stdout);
+
+    QWidget window;
+    window.setWindowTitle(title);
+    auto* layout = new QFormLayout(&window);
+    const QStringList names{QStringLiteral("customer"),  QStringLiteral("date"),
+                            QStringLiteral("reference"), QStringLiteral("item"),
+                            QStringLiteral("quantity"),  QStringLiteral("notes")};
+    const QStringList labels{QStringLiteral("Customer"),  QStringLiteral("Order date"),
+                             QStringLiteral("Reference"), QStringLiteral("Item"),
+                             QStringLiteral("Quantity"),  QStringLiteral("Notes")};
+    QList<QLineEdit*> fields;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto* edit = new QLineEdit(&window);
+        edit->setObjectName(names[i]);
+        layout->addRow(labels[i], edit);
+        fields.append(edit);
+    }
+    int saved = 0;
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &window);
+    QObject::connect(save, &QShortcut::activated, [&] {
+        out << "order " << ++saved;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString text = fields[i]->text();
+            out << ' ' << names[i] << '='
+                << (plain ? text : QString::fromLatin1(QUrl::toPercentEncoding(text)));
+            fields[i]->clear();
+        }
+        out << '\n';
+        out.flush();
+        fields.first()->setFocus();
+    });
+    window.move(60, 60);
+    window.resize(480, 260);
+    window.show();
+    fields.first()->setFocus();
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false); // standard input closed: keep running until quit or killed
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype eol;
+        while ((eol = pending.indexOf('\n')) >= 0) {
+            const QByteArray command = pending.left(eol).trimmed();
+            pending.remove(0, eol + 1);
+            if (command == "dump") {
+                out << "fields";
+                for (qsizetype i = 0; i < fields.size(); ++i) {
+                    out << ' ' << names[i] << '='
+                        << QString::fromLatin1(QUrl::toPercentEncoding(fields[i]->text()));
+                }
+                out << '\n';
+            } else if (command == "active") {
+                out << "active " << (QApplication::activeWindow() == &window ? 1 : 0) << '\n';
+            } else if (command == "quit") {
+                QApplication::quit();
+            }
+            out.flush();
+        }
+    });
+    out << "ready\n";
+    out.flush();
+    return QApplication::exec();
+}
