@@ -5,6 +5,8 @@
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "macro/LoadSetup.h"
+#include "macro/LoadWindows.h"
+#include "macro/ProgressWindow.h"
 #include "platform/Clock.h"
 #include "platform/HookCounters.h"
 #include "platform/gui/QtClipboard.h"
@@ -75,7 +77,15 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
     counters.Attach(hooks);
     QtClipboard clipboard;
     SystemClock clock;
-    LoadRunner runner(load, LoadEnvironment{*desktop, clipboard, counters, clock, &hooks});
+    // The progress window as in any load; there is no main window to bring back.
+    TfrmProgress progress([] { return true; });
+    LoadWindows windows(progress);
+    windows.SetNoticeFunction([&err](const QString&, const QString& text) {
+        err << text << '\n';
+        err.flush();
+    });
+    LoadRunner runner(load,
+                      LoadEnvironment{*desktop, clipboard, counters, clock, &hooks, &windows});
     AutomaticHost host(err);
     AllCellsScope scope(load);
     const LoadReport report = StartLoad(runner, host, scope);
