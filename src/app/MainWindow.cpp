@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/FormsPlaybackView.h"
 #include "app/OptionsDialog.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
@@ -69,6 +70,8 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
         load_->sheet(i).SetCellValidation(true);
     }
     CreateSheets();
+    forms_ = new FormsPlaybackView(*load_, *prompts_, this);
+    forms_->Attach(tabs_, grids_, txtCellText_);
     CreateBoxes();
     CreateMenus();
 
@@ -308,6 +311,7 @@ void TfrmQuorvane::CreateMenus() {
             if (!result.Message.isEmpty()) {
                 prompts_->Tell(this, result.Message, kErrorBoxCaption, QMessageBox::Critical);
             }
+            forms_->AfterFill(current_, direction);
         });
         action->setShortcut(keys);
     };
@@ -419,8 +423,8 @@ void TfrmQuorvane::CreateMenus() {
                                     [this] { ShowSheet(LoadDocument::Footer, true); });
     showHide_[3] = grids->addAction(QStringLiteral("Hide Footer Grid"), this,
                                     [this] { ShowSheet(LoadDocument::Footer, false); });
-    QAction* showHide = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
-    showHide->setMenu(grids);
+    icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
+    icnShowHideGrids_->setMenu(grids);
     edit->addMenu(grids);
 }
 
@@ -539,7 +543,8 @@ bool TfrmQuorvane::ApplyFontOptions() {
         grid->viewport()->update();
     }
     for (QWidget* box :
-         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_}) {
+         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_,
+                                         forms_->SourceBox(), forms_->DropListBox()}) {
         if (box != nullptr) {
             apply(box);
         }
@@ -603,7 +608,11 @@ bool TfrmQuorvane::NewLoad(LoadMode mode) {
     resetting_ = true;
     load_->NewLoad(mode);
     resetting_ = false;
+    if (mode == LoadMode::FormsPlayback) {
+        forms_->ReadDropLists();
+    }
     RefreshAfterLoad();
+    EnableByMode();
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
     SetModified(false);
@@ -644,10 +653,12 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     {
         const WaitCursor wait;
         resetting_ = true;
-        outcome = qv::OpenLoadFile(*load_, path);
+        outcome = qv::OpenLoadFile(*load_, path, forms_->Reader());
         resetting_ = false;
     }
     RefreshAfterLoad();
+    EnableByMode();
+    ApplyFontOptions();
     ShowSheet(LoadDocument::Header, load_->header().LastCol() > 0);
     ShowSheet(LoadDocument::Footer, load_->footer().LastCol() > 0);
     SetModified(false);
@@ -671,6 +682,9 @@ QStringList TfrmQuorvane::SaveFilters() const {
 }
 
 bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
+    if (load_->mode == LoadMode::FormsPlayback && !forms_->ConfirmBrokenRules()) {
+        return false;
+    }
     QString path = load_->currentFile;
     if (saveAs || path.isEmpty()) {
         const QStringList filters = SaveFilters();
@@ -687,7 +701,9 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     SaveOutcome outcome;
     {
         const WaitCursor wait;
-        outcome = qv::SaveLoadFile(*load_, path, saveFilterIndex_ == 2);
+        outcome = load_->mode == LoadMode::FormsPlayback
+                      ? forms_->Save(path)
+                      : qv::SaveLoadFile(*load_, path, saveFilterIndex_ == 2);
     }
     if (!outcome.saved) {
         if (outcome.message) {
@@ -700,6 +716,11 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     SetModified(false);
     AddRecentFile(outcome.path);
     return true;
+}
+
+void TfrmQuorvane::EnableByMode() {
+    icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
+    forms_->EnableByMode();
 }
 
 void TfrmQuorvane::StartUp(const QString& file) {
@@ -936,6 +957,7 @@ void TfrmQuorvane::PasteCommand() {
         if (!result.Message.isEmpty()) {
             prompts_->Tell(this, result.Message, kTitle, QMessageBox::Warning);
         }
+        forms_->AfterPaste(sheet);
         ShowCurrentCell();
         return;
     }

@@ -26,6 +26,7 @@ class TfrmDelay;
 class TfrmOptions;
 class SecretStore;
 class TfrmFind;
+class FormsPlaybackView;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
 // life cycle of a load (new, open, save, the save prompt, the recent files, closing).
@@ -80,6 +81,10 @@ public:
     // Shows the comment box beside the cell's top-right corner, remembering the cell.
     void ShowCommentBox(TEditGrid* grid, int col, int row);
     QPlainTextEdit* CommentBox() const { return commentBox_; }
+    // The forms playback side: drop lists, the Source tab, the value list dialog.
+    FormsPlaybackView* FormsView() const { return forms_; }
+    // Enables the commands and tabs that belong to the load's mode.
+    void EnableByMode();
 
     // Start-up: open the file named on the command line, or start an empty load.
     void StartUp(const QString& file);
@@ -145,6 +150,8 @@ private:
     void CommentBoxLeft();
     bool eventFilter(QObject* watched, QEvent* event) override;
     int saveFilterIndex_ = 1;
+    FormsPlaybackView* forms_ = nullptr;
+    QAction* icnShowHideGrids_ = nullptr;
     bool resetting_ = false;
 };
 
