@@ -105,6 +105,7 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
     ShowInvalidCells(current_);
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
+    ApplyProtection();
     UpdateCaption();
     SetModified(false);
     resize(1000, 700);
@@ -256,7 +257,8 @@ void TfrmQuorvane::CreateMenus() {
     mnuSave_ = file->addAction(QStringLiteral("&Save"), this, [this] { SaveLoadFile(false); });
     mnuSave_->setShortcut(QKeySequence::Save);
     file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveLoadFile(true); });
-    file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); });
+    guards_.Add(ProtectionControls::Guard::ImportData,
+                file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); }));
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
     file->addSeparator();
@@ -287,16 +289,20 @@ void TfrmQuorvane::CreateMenus() {
     };
     QMenu* column = edit->addMenu(QStringLiteral("Col&umn"));
     column->addAction(QStringLiteral("&Autofit"), this, onSheet(&AutofitSelectedCols));
-    column->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedCols));
-    column->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedCols));
+    guards_.Add(ProtectionControls::Guard::InsertColumns,
+                column->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedCols)));
+    guards_.Add(ProtectionControls::Guard::DeleteColumns,
+                column->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedCols)));
     column->addAction(QStringLiteral("&Select"), this, [this] {
         current_->Model().Select(2);
         current_->viewport()->update();
     });
     QMenu* row = edit->addMenu(QStringLiteral("&Row"));
     row->addAction(QStringLiteral("&Autofit"), this, onSheet(&AutofitSelectedRows));
-    row->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedRows));
-    row->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedRows));
+    guards_.Add(ProtectionControls::Guard::InsertRows,
+                row->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedRows)));
+    guards_.Add(ProtectionControls::Guard::DeleteRows,
+                row->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedRows)));
     row->addAction(QStringLiteral("&Select"), this, [this] {
         current_->Model().Select(1);
         current_->viewport()->update();
@@ -384,6 +390,8 @@ void TfrmQuorvane::CreateMenus() {
     });
     QAction* icnDelays = toolbar->addAction(QStringLiteral("Delays"));
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::Delays, mnuDelays);
+    guards_.Add(ProtectionControls::Guard::Delays, icnDelays);
     // The options dialog edits the load's options in place; it lives as long as the window.
     options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
     connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
@@ -399,12 +407,16 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
+    guards_.Add(ProtectionControls::Guard::Options, icnOptions);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
-    dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
+    QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
         current_->viewport()->update();
         ShowCurrentCell();
     });
+
+    guards_.Add(ProtectionControls::Guard::Sort, mnuSort);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
@@ -426,6 +438,7 @@ void TfrmQuorvane::CreateMenus() {
     icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
     icnShowHideGrids_->setMenu(grids);
     edit->addMenu(grids);
+    CreateProtection(edit, tools, dataMenu, grids);
 }
 
 // --- Status and caption ------------------------------------------------------------------------
@@ -462,6 +475,7 @@ void TfrmQuorvane::ShowCurrentCell() {
 
 void TfrmQuorvane::SheetEntered(TEditGrid* grid) {
     current_ = grid;
+    ApplySheetProtection(grid);
     ShowDataSize(grid);
     ShowInvalidCells(grid);
     ShowCurrentCell();
@@ -613,6 +627,7 @@ bool TfrmQuorvane::NewLoad(LoadMode mode) {
     }
     RefreshAfterLoad();
     EnableByMode();
+    ApplyProtectionAfterLoad();
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
     SetModified(false);
@@ -659,6 +674,7 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     RefreshAfterLoad();
     EnableByMode();
     ApplyFontOptions();
+    ApplyProtectionAfterLoad();
     ShowSheet(LoadDocument::Header, load_->header().LastCol() > 0);
     ShowSheet(LoadDocument::Footer, load_->footer().LastCol() > 0);
     SetModified(false);
@@ -668,17 +684,6 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     if (outcome.opened) {
         AddRecentFile(load_->currentFile);
     }
-}
-
-QStringList TfrmQuorvane::SaveFilters() const {
-    if (load_->mode == LoadMode::FormsPlayback) {
-        return {QStringLiteral("Forms Playback Files (*.frp)")};
-    }
-    if (load_->protection.allows(ProtectionRec::UnencryptedFiles)) {
-        return {QStringLiteral("Quorvane File (*.qvn *.QVN)"),
-                QStringLiteral("Encrypted Quorvane File (*.qvnx *.QVNX)")};
-    }
-    return {QStringLiteral("Encrypted Quorvane File (*.qvnx *.QVNX)")};
 }
 
 bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
@@ -840,6 +845,7 @@ void TfrmQuorvane::ShowCommentBox(TEditGrid* grid, int col, int row) {
         y -= h;
     }
     commentBox_->move(x, y);
+    commentBox_->setReadOnly(!SheetProtection(grid).comments);
     commentBox_->raise();
     commentBox_->show();
     commentGrid_ = grid;
