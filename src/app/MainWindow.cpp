@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/FormsPlaybackView.h"
 #include "app/OptionsDialog.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
@@ -69,6 +70,8 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
         load_->sheet(i).SetCellValidation(true);
     }
     CreateSheets();
+    forms_ = new FormsPlaybackView(*load_, *prompts_, this);
+    forms_->Attach(tabs_, grids_, txtCellText_);
     CreateBoxes();
     CreateMenus();
 
@@ -102,6 +105,7 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
     ShowInvalidCells(current_);
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
+    ApplyProtection();
     UpdateCaption();
     SetModified(false);
     resize(1000, 700);
@@ -253,7 +257,8 @@ void TfrmQuorvane::CreateMenus() {
     mnuSave_ = file->addAction(QStringLiteral("&Save"), this, [this] { SaveLoadFile(false); });
     mnuSave_->setShortcut(QKeySequence::Save);
     file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveLoadFile(true); });
-    file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); });
+    guards_.Add(ProtectionControls::Guard::ImportData,
+                file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); }));
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
     file->addSeparator();
@@ -284,16 +289,20 @@ void TfrmQuorvane::CreateMenus() {
     };
     QMenu* column = edit->addMenu(QStringLiteral("Col&umn"));
     column->addAction(QStringLiteral("&Autofit"), this, onSheet(&AutofitSelectedCols));
-    column->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedCols));
-    column->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedCols));
+    guards_.Add(ProtectionControls::Guard::InsertColumns,
+                column->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedCols)));
+    guards_.Add(ProtectionControls::Guard::DeleteColumns,
+                column->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedCols)));
     column->addAction(QStringLiteral("&Select"), this, [this] {
         current_->Model().Select(2);
         current_->viewport()->update();
     });
     QMenu* row = edit->addMenu(QStringLiteral("&Row"));
     row->addAction(QStringLiteral("&Autofit"), this, onSheet(&AutofitSelectedRows));
-    row->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedRows));
-    row->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedRows));
+    guards_.Add(ProtectionControls::Guard::InsertRows,
+                row->addAction(QStringLiteral("&Insert"), this, onSheet(&InsertSelectedRows)));
+    guards_.Add(ProtectionControls::Guard::DeleteRows,
+                row->addAction(QStringLiteral("&Delete"), this, onSheet(&DeleteSelectedRows)));
     row->addAction(QStringLiteral("&Select"), this, [this] {
         current_->Model().Select(1);
         current_->viewport()->update();
@@ -308,6 +317,7 @@ void TfrmQuorvane::CreateMenus() {
             if (!result.Message.isEmpty()) {
                 prompts_->Tell(this, result.Message, kErrorBoxCaption, QMessageBox::Critical);
             }
+            forms_->AfterFill(current_, direction);
         });
         action->setShortcut(keys);
     };
@@ -380,6 +390,8 @@ void TfrmQuorvane::CreateMenus() {
     });
     QAction* icnDelays = toolbar->addAction(QStringLiteral("Delays"));
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::Delays, mnuDelays);
+    guards_.Add(ProtectionControls::Guard::Delays, icnDelays);
     // The options dialog edits the load's options in place; it lives as long as the window.
     options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
     connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
@@ -395,12 +407,16 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
+    guards_.Add(ProtectionControls::Guard::Options, icnOptions);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
-    dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
+    QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
         current_->viewport()->update();
         ShowCurrentCell();
     });
+
+    guards_.Add(ProtectionControls::Guard::Sort, mnuSort);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
@@ -419,9 +435,10 @@ void TfrmQuorvane::CreateMenus() {
                                     [this] { ShowSheet(LoadDocument::Footer, true); });
     showHide_[3] = grids->addAction(QStringLiteral("Hide Footer Grid"), this,
                                     [this] { ShowSheet(LoadDocument::Footer, false); });
-    QAction* showHide = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
-    showHide->setMenu(grids);
+    icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
+    icnShowHideGrids_->setMenu(grids);
     edit->addMenu(grids);
+    CreateProtection(edit, tools, dataMenu, grids);
 }
 
 // --- Status and caption ------------------------------------------------------------------------
@@ -458,6 +475,7 @@ void TfrmQuorvane::ShowCurrentCell() {
 
 void TfrmQuorvane::SheetEntered(TEditGrid* grid) {
     current_ = grid;
+    ApplySheetProtection(grid);
     ShowDataSize(grid);
     ShowInvalidCells(grid);
     ShowCurrentCell();
@@ -539,7 +557,8 @@ bool TfrmQuorvane::ApplyFontOptions() {
         grid->viewport()->update();
     }
     for (QWidget* box :
-         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_}) {
+         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_,
+                                         forms_->SourceBox(), forms_->DropListBox()}) {
         if (box != nullptr) {
             apply(box);
         }
@@ -603,7 +622,12 @@ bool TfrmQuorvane::NewLoad(LoadMode mode) {
     resetting_ = true;
     load_->NewLoad(mode);
     resetting_ = false;
+    if (mode == LoadMode::FormsPlayback) {
+        forms_->ReadDropLists();
+    }
     RefreshAfterLoad();
+    EnableByMode();
+    ApplyProtectionAfterLoad();
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
     SetModified(false);
@@ -644,10 +668,13 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     {
         const WaitCursor wait;
         resetting_ = true;
-        outcome = qv::OpenLoadFile(*load_, path);
+        outcome = qv::OpenLoadFile(*load_, path, forms_->Reader());
         resetting_ = false;
     }
     RefreshAfterLoad();
+    EnableByMode();
+    ApplyFontOptions();
+    ApplyProtectionAfterLoad();
     ShowSheet(LoadDocument::Header, load_->header().LastCol() > 0);
     ShowSheet(LoadDocument::Footer, load_->footer().LastCol() > 0);
     SetModified(false);
@@ -659,18 +686,10 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     }
 }
 
-QStringList TfrmQuorvane::SaveFilters() const {
-    if (load_->mode == LoadMode::FormsPlayback) {
-        return {QStringLiteral("Forms Playback Files (*.frp)")};
-    }
-    if (load_->protection.allows(ProtectionRec::UnencryptedFiles)) {
-        return {QStringLiteral("Quorvane File (*.qvn *.QVN)"),
-                QStringLiteral("Encrypted Quorvane File (*.qvnx *.QVNX)")};
-    }
-    return {QStringLiteral("Encrypted Quorvane File (*.qvnx *.QVNX)")};
-}
-
 bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
+    if (load_->mode == LoadMode::FormsPlayback && !forms_->ConfirmBrokenRules()) {
+        return false;
+    }
     QString path = load_->currentFile;
     if (saveAs || path.isEmpty()) {
         const QStringList filters = SaveFilters();
@@ -687,7 +706,9 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     SaveOutcome outcome;
     {
         const WaitCursor wait;
-        outcome = qv::SaveLoadFile(*load_, path, saveFilterIndex_ == 2);
+        outcome = load_->mode == LoadMode::FormsPlayback
+                      ? forms_->Save(path)
+                      : qv::SaveLoadFile(*load_, path, saveFilterIndex_ == 2);
     }
     if (!outcome.saved) {
         if (outcome.message) {
@@ -700,6 +721,11 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     SetModified(false);
     AddRecentFile(outcome.path);
     return true;
+}
+
+void TfrmQuorvane::EnableByMode() {
+    icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
+    forms_->EnableByMode();
 }
 
 void TfrmQuorvane::StartUp(const QString& file) {
@@ -819,6 +845,7 @@ void TfrmQuorvane::ShowCommentBox(TEditGrid* grid, int col, int row) {
         y -= h;
     }
     commentBox_->move(x, y);
+    commentBox_->setReadOnly(!SheetProtection(grid).comments);
     commentBox_->raise();
     commentBox_->show();
     commentGrid_ = grid;
@@ -936,6 +963,7 @@ void TfrmQuorvane::PasteCommand() {
         if (!result.Message.isEmpty()) {
             prompts_->Tell(this, result.Message, kTitle, QMessageBox::Warning);
         }
+        forms_->AfterPaste(sheet);
         ShowCurrentCell();
         return;
     }

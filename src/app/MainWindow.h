@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProtectionControls.h"
 #include "app/RecentFiles.h"
 #include "app/UserPrompts.h"
 #include "loadfile/LoadDocument.h"
@@ -26,6 +27,8 @@ class TfrmDelay;
 class TfrmOptions;
 class SecretStore;
 class TfrmFind;
+class TfrmProtect;
+class FormsPlaybackView;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
 // life cycle of a load (new, open, save, the save prompt, the recent files, closing).
@@ -80,6 +83,27 @@ public:
     // Shows the comment box beside the cell's top-right corner, remembering the cell.
     void ShowCommentBox(TEditGrid* grid, int col, int row);
     QPlainTextEdit* CommentBox() const { return commentBox_; }
+    // The forms playback side: drop lists, the Source tab, the value list dialog.
+    FormsPlaybackView* FormsView() const { return forms_; }
+    // Enables the commands and tabs that belong to the load's mode.
+    void EnableByMode();
+
+    // Applies the load's protection to the menus, buttons, boxes and the save dialog, then the
+    // active sheet's permissions to that sheet (called after a new load, an open and the
+    // permission dialog).
+    void ApplyProtection();
+    const ProtectionDecisions& Protection() const { return decisions_; }
+    // The controls the protection governs; commands added later file theirs here.
+    ProtectionControls& ProtectionGuards() { return guards_; }
+    TfrmProtect* ProtectDialog() const { return protect_; }
+    QAction* ProtectAction() const { return mnuProtect_; }
+    QStringList SaveFilters() const { return saveFilters_; }
+    // Tools > Protect Load.
+    void ProtectLoadCommand();
+    // The column setup of a sheet, shown modally; nothing when the protection forbids it.
+    void ShowColumnSetup(TEditGrid* grid);
+    // Whether a load may go on: asks when a sheet has invalid cells, unless the run is automatic.
+    bool ConfirmBrokenRules(bool automaticRun = false);
 
     // Start-up: open the file named on the command line, or start an empty load.
     void StartUp(const QString& file);
@@ -102,7 +126,6 @@ private:
     void SwitchSheet(TEditGrid* from, int direction);
     void DrawMarks(TEditGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
     void Tell(const FileMessage& message);
-    QStringList SaveFilters() const;
 
     std::unique_ptr<LoadDocument> load_;
     std::unique_ptr<UserPrompts> prompts_;
@@ -126,6 +149,17 @@ private:
     std::array<QAction*, RecentFiles::kCount> mnuFile_{};
     std::array<QAction*, 4> showHide_{}; // show header, hide header, show footer, hide footer
     QTimer* clock_ = nullptr;
+    void CreateProtection(QMenu* edit, QMenu* tools, QMenu* dataMenu, QMenu* grids);
+    const ProtectionDecisions::Sheet& SheetProtection(const TEditGrid* grid) const;
+    void ApplySheetProtection(TEditGrid* grid);
+    // A new or opened load: the permission dialog's "Tick / untick all" ticked again, the
+    // load's protection applied.
+    void ApplyProtectionAfterLoad();
+    TfrmProtect* protect_ = nullptr;
+    QAction* mnuProtect_ = nullptr;
+    ProtectionControls guards_;
+    ProtectionDecisions decisions_;
+    QStringList saveFilters_;
     QMenu* popup_ = nullptr;
     TfrmFind* find_ = nullptr;
     TfrmDelay* delay_ = nullptr;
@@ -145,6 +179,8 @@ private:
     void CommentBoxLeft();
     bool eventFilter(QObject* watched, QEvent* event) override;
     int saveFilterIndex_ = 1;
+    FormsPlaybackView* forms_ = nullptr;
+    QAction* icnShowHideGrids_ = nullptr;
     bool resetting_ = false;
 };
 
