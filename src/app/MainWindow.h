@@ -28,6 +28,7 @@ class TfrmOptions;
 class SecretStore;
 class TfrmFind;
 class TfrmProtect;
+class TfrmProgress;
 class FormsPlaybackView;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
@@ -74,6 +75,9 @@ public:
     TfrmFind* FindDialog() const { return find_; }
     TfrmDelay* DelayDialog() const { return delay_; }
     TfrmOptions* OptionsDialog() const { return options_; }
+    // The progress window of loads and the script console, for the life of the program.
+    TfrmProgress* progressWindow() const { return progress_.get(); }
+    QAction* ProgressAction() const { return mnuProgress_; }
     // Puts the font options into the sheets and the text boxes; false when the size is not a
     // whole number.
     bool ApplyFontOptions();
@@ -166,6 +170,8 @@ private:
     std::unique_ptr<SecretStore> sessionSecrets_;
     SecretStore* secrets_ = nullptr;
     TfrmOptions* options_ = nullptr;
+    std::unique_ptr<TfrmProgress> progress_;
+    QAction* mnuProgress_ = nullptr;
     TfrmFind* replace_ = nullptr;
     void FindNext(TfrmFind* dialog);
     QPlainTextEdit* commentBox_ = nullptr;
