@@ -734,6 +734,7 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
 
 void TfrmQuorvane::EnableByMode() {
     icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
+    mnuProgress_->setEnabled(load_->mode == LoadMode::Macro);
     forms_->EnableByMode();
 }
 

@@ -143,5 +143,14 @@ TEST(ProgressBarCommandTest, WithoutMacroLoadsTheWindowIsTheScriptConsole) {
     window.Load().modified = false;
 }
 
+TEST(ProgressBarCommandTest, OnlyMacroLoadsOfferTheCommand) {
+    auto state = std::make_shared<RecordingPrompts::State>();
+    TfrmQuorvane window(LoadDefaults{}, std::make_unique<RecordingPrompts>(state));
+    for (const LoadMode mode : {LoadMode::FormsPlayback, LoadMode::Macro}) {
+        ASSERT_TRUE(window.NewLoad(mode));
+        EXPECT_EQ(window.ProgressAction()->isEnabled(), mode == LoadMode::Macro);
+    }
+}
+
 } // namespace
 } // namespace qv
