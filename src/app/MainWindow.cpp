@@ -409,6 +409,7 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
+    CreateMacroCommands(edit, tools, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
     guards_.Add(ProtectionControls::Guard::Options, icnOptions);
     // Without the main window as parent: a load minimises the main window, not this one.
@@ -600,6 +601,7 @@ void TfrmQuorvane::RefreshAfterLoad() {
     resetting_ = true;
     delay_->SyncCommandDelays(load_->commands.commandNames());
     delay_->ShowStoredValues();
+    ResetMacroDialogs();
     for (TEditGrid* grid : grids_) {
         grid->ToggleEditMode(false);
         grid->Model().MoveCurrent(1, 1);
