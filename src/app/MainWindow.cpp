@@ -2,6 +2,7 @@
 
 #include "app/FormsPlaybackView.h"
 #include "app/OptionsDialog.h"
+#include "app/ProgressBarCommand.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
@@ -15,6 +16,7 @@
 #include "grid/SortDialog.h"
 #include "loadfile/LoadFile.h"
 #include "macro/DelayDialog.h"
+#include "macro/ProgressWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -407,8 +409,16 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
+    CreateMacroCommands(edit, tools, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
     guards_.Add(ProtectionControls::Guard::Options, icnOptions);
+    // Without the main window as parent: a load minimises the main window, not this one.
+    progress_ = std::make_unique<TfrmProgress>(
+        [this] { return load_->mode == LoadMode::Macro && load_->options.enableMacro; });
+    mnuProgress_ = tools->addAction(QStringLiteral("&Progress Bar"), this, [this] {
+        ShowProgressBarCommand(this, *prompts_, load_->options, *options_, *progress_);
+    });
+    mnuProgress_->setObjectName(QStringLiteral("mnuProgress"));
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
@@ -591,6 +601,7 @@ void TfrmQuorvane::RefreshAfterLoad() {
     resetting_ = true;
     delay_->SyncCommandDelays(load_->commands.commandNames());
     delay_->ShowStoredValues();
+    ResetMacroDialogs();
     for (TEditGrid* grid : grids_) {
         grid->ToggleEditMode(false);
         grid->Model().MoveCurrent(1, 1);
@@ -725,6 +736,7 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
 
 void TfrmQuorvane::EnableByMode() {
     icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
+    mnuProgress_->setEnabled(load_->mode == LoadMode::Macro);
     forms_->EnableByMode();
 }
 

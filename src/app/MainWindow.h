@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 
 namespace qv {
 
@@ -27,7 +28,11 @@ class TfrmDelay;
 class TfrmOptions;
 class SecretStore;
 class TfrmFind;
+class TfrmCommands;
+class TfrmSelection;
+class LoadScopeAsker;
 class TfrmProtect;
+class TfrmProgress;
 class FormsPlaybackView;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
@@ -74,6 +79,15 @@ public:
     TfrmFind* FindDialog() const { return find_; }
     TfrmDelay* DelayDialog() const { return delay_; }
     TfrmOptions* OptionsDialog() const { return options_; }
+    // The commands dialog (Tools > Commands) and the Run Load dialog; the latter confirms the
+    // scope of every Start Load and of a script's GETSCOPE until the next new load.
+    TfrmCommands* CommandsDialog() const { return commands_; }
+    TfrmSelection* SelectionDialog() const { return selection_; }
+    LoadScopeAsker& selectionDialog();
+    void ShowCommandsDialog();
+    // The progress window of loads and the script console, for the life of the program.
+    TfrmProgress* progressWindow() const { return progress_.get(); }
+    QAction* ProgressAction() const { return mnuProgress_; }
     // Puts the font options into the sheets and the text boxes; false when the size is not a
     // whole number.
     bool ApplyFontOptions();
@@ -166,6 +180,14 @@ private:
     std::unique_ptr<SecretStore> sessionSecrets_;
     SecretStore* secrets_ = nullptr;
     TfrmOptions* options_ = nullptr;
+    void CreateMacroCommands(QMenu* edit, QMenu* tools, QToolBar* toolbar);
+    void ResetMacroDialogs();
+    void RefillGroupBox();
+    void RunPrefixCommand(const std::function<bool(SheetModel&, const CellRect&)>& command);
+    TfrmCommands* commands_ = nullptr;
+    TfrmSelection* selection_ = nullptr;
+    std::unique_ptr<TfrmProgress> progress_;
+    QAction* mnuProgress_ = nullptr;
     TfrmFind* replace_ = nullptr;
     void FindNext(TfrmFind* dialog);
     QPlainTextEdit* commentBox_ = nullptr;

@@ -350,11 +350,10 @@ void TfrmTitle::DataDblClick(int row, int column) {
             return;
         }
         // Bounds of other types are typed into the cell.
-        grdData_->setEditTriggers(QAbstractItemView::AllEditTriggers);
         if (!grdData_->item(row, column)) {
             grdData_->setItem(row, column, new QTableWidgetItem);
         }
-        grdData_->setCurrentCell(row, column);
+        grdData_->setCurrentCell(row, column); // selecting makes it read-only again: undo
         grdData_->setEditTriggers(QAbstractItemView::AllEditTriggers);
         grdData_->editItem(grdData_->item(row, column));
         return;

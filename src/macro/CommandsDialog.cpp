@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -52,6 +53,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             return editor_.table().cell(index.row() + 1, index.column());
+        }
+        if (role == Qt::BackgroundRole && index.column() == 0) {
+            return QColor(Qt::white);
         }
         if (role == Qt::FontRole && index.column() == 0) {
             QFont bold;

@@ -222,6 +222,45 @@ TEST_F(FormsPlaybackTest, OpeningARecordingAsksForTheRepeatingSectionAndFillsBot
     EXPECT_FALSE(window->Modified());
 }
 
+TEST_F(FormsPlaybackTest, RecordingMessagesAreTheWindowsMessageBoxes) {
+    const QString records = u"VALUE F B X 1 \"a\"\nKEY Next_record\nVALUE F B X 2 \"b\"\n"
+                            u"KEY Commit\nMENU MAGIC MAGIC QUIT\n"_s;
+    struct Case {
+        const char* what;
+        QString text;
+        int dialogs;
+        QStringList told;
+        LoadMode mode;
+    } const cases[] = {
+        {"a version never tried",
+         u"# Forms 7.0 Event File\n##FIRSTVALUE=1\n##LASTVALUE=1\n"_s + records,
+         0,
+         {u"Quorvane Warning: This version of Quorvane has not been tested with Oracle Forms 7.0 "
+          u"Event Files."_s},
+         LoadMode::FormsPlayback},
+        {"no value to repeat",
+         u"# Forms 6.0 Event File\nKEY Commit\nMENU MAGIC MAGIC QUIT\n"_s,
+         1,
+         {u"Quorvane Error: This file cannot be processed by Quorvane.\nPlease check the file was "
+          u"recorded as required by Quorvane."_s},
+         LoadMode::Macro},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->told.clear();
+        const QString path = folder + u"/case.frp"_s;
+        QFile::remove(path);
+        WriteTextFileLines(path, c.text.split(u'\n'));
+        ModalAnswer<TfrmHeader> header([](TfrmHeader* dialog) { dialog->accept(); });
+        window->OpenLoadFile(path);
+        EXPECT_EQ(header.shown, c.dialogs);
+        EXPECT_EQ(state->told, c.told);
+        EXPECT_EQ(window->Load().mode, c.mode);
+        EXPECT_EQ(Tabs()->isTabVisible(SourceTab()), c.mode == LoadMode::FormsPlayback);
+        EXPECT_EQ(Main().LastRow(), c.mode == LoadMode::FormsPlayback ? 2 : 0);
+    }
+}
+
 TEST_F(FormsPlaybackTest, ModeSwitchesTheSourceTabAndReadsTheDropLists) {
     WriteTextFileLines(dropLists, {u"F:B.FLAG=N"_s, u"F:B.FLAG=Y"_s});
     ASSERT_TRUE(window->NewLoad(LoadMode::FormsPlayback));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -349,6 +350,36 @@ TEST_F(MainWindowProtectionTest, TitleDoubleClickOpensTheColumnSetupUnlessForbid
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, title);
     QTest::qWait(20);
     delete unexpected;
+}
+
+TEST_F(MainWindowProtectionTest, ColumnSetupFitsTitlesAndTravelsThroughSaveAndReopen) {
+    window->Load().options.titleSize = true;
+    SheetModel& main = window->Load().main();
+    main.SetCells(1, 1, u"abc"_s);
+    main.SetCells(2, 1, u"x"_s);
+    WhenShown(u"frmTitle"_s, [](QWidget* w) {
+        auto* dialog = static_cast<TfrmTitle*>(w);
+        dialog->TitleGrid()->setItem(0, 0, new QTableWidgetItem(u"A rather long column title"_s));
+        dialog->TitleGrid()->setItem(0, 1, new QTableWidgetItem(u"B"_s));
+        dialog->DataGrid()->setItem(TfrmTitle::TypeRow, 0, new QTableWidgetItem(u"Numeric"_s));
+        dialog->DataGrid()->setItem(TfrmTitle::NotNullRow, 1, new QTableWidgetItem(u"Yes"_s));
+        dialog->OkButton()->click();
+    });
+    MenuItem({u"&Edit"_s, u"Column &Titles && Setup"_s, u"&Edit"_s})->trigger();
+    EXPECT_GT(main.ColWidths(1), kDefaultColWidth) << "fitted to its title";
+    EXPECT_EQ(main.ColWidths(2), kDefaultColWidth) << "never narrower than the default";
+    EXPECT_EQ(main.InvalidCells(), 1); // abc is not a number
+    EXPECT_EQ(window->StatusPanel(2)->text(), u" Invalid Cells: 1"_s);
+
+    state->files = {{folder + u"/columns.qvn"_s, 1}};
+    ASSERT_TRUE(window->SaveLoadFile(true));
+    ASSERT_TRUE(window->NewLoad());
+    EXPECT_FALSE(window->Load().main().GetValidationRule(1).IsSet());
+    window->OpenLoadFile(folder + u"/columns.qvn"_s);
+    EXPECT_EQ(window->Load().main().GetCells(1, 0), u"A rather long column title"_s);
+    EXPECT_EQ(window->Load().main().GetDataType(1), DataTypeCode::Numeric);
+    EXPECT_TRUE(window->Load().main().GetNotNull(2));
+    EXPECT_EQ(window->Load().main().InvalidCells(), 1);
 }
 
 TEST_F(MainWindowProtectionTest, ConfirmBrokenRulesAsksOnlyWhenCellsAreInvalid) {

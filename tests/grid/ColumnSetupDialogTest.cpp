@@ -2,6 +2,7 @@
 
 #include "SheetTestSupport.h"
 #include "WhenShown.h"
+#include "grid/ColumnSetupPage.h"
 #include "grid/DatePickerDialog.h"
 
 #include <QAction>
@@ -11,7 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -24,6 +27,39 @@ namespace qv {
 namespace {
 
 using test::WhenShown;
+
+// A further per-column tab that records what the dialog asks of it.
+class RecordingPage : public ColumnSetupPage {
+public:
+    explicit RecordingPage(QStringList& log) : log_(log), grid_(new QTableWidget(1, 0, this)) {}
+    QString Title() const override { return u"Browser Control"_s; }
+    QTableWidget* Grid() const override { return grid_; }
+    void ShowColumns(const SheetModel&, int columnCount) override {
+        grid_->setColumnCount(columnCount);
+        log_ << u"show %1"_s.arg(columnCount);
+    }
+    void InsertColumn(int col) override {
+        grid_->insertColumn(col - 1);
+        log_ << u"insert %1"_s.arg(col);
+    }
+    void DeleteColumn(int col) override {
+        grid_->removeColumn(col - 1);
+        log_ << u"delete %1"_s.arg(col);
+    }
+    void ClearColumn(int col) override { log_ << u"clear %1"_s.arg(col); }
+    void StoreColumn(SheetModel& target, int col) override {
+        // Stored before the column's rule and title.
+        if (col <= 2) {
+            log_ << u"store %1 title '%2' rule %3"_s.arg(col)
+                        .arg(target.GetCells(col, 0))
+                        .arg(target.GetValidationRule(col).IsSet());
+        }
+    }
+
+private:
+    QStringList& log_;
+    QTableWidget* grid_;
+};
 
 // Whether the grid's cell editor is open.
 bool EditorOpen(const QTableWidget* grid) {
@@ -297,6 +333,47 @@ TEST_F(ColumnSetupDialogTest, SaveAndCloseStoresTitlesCancelDropsEdits) {
         EXPECT_EQ(sheet->GetCells(1, 0), save ? u"New"_s : u"Old"_s);
         EXPECT_EQ(sheet->GetValidationRule(1).IsSet(), !save);
     }
+}
+
+TEST_F(ColumnSetupDialogTest, PagesFollowTheColumnsAndStoreFirst) {
+    sheet->SetCells(1, 0, u"Old"_s);
+    sheet->SetCells(3, 1, u"wide"_s);
+    sheet->MoveCurrent(1, 1);
+    QStringList log;
+    auto dialog = std::make_unique<TfrmTitle>(*sheet, u"Main"_s);
+    auto* page = new RecordingPage(log);
+    dialog->AddPage(page);
+    dialog->show();
+    ASSERT_EQ(dialog->Pages()->count(), 2);
+    EXPECT_EQ(dialog->Pages()->tabText(0), u"Data Validation"_s);
+    EXPECT_EQ(dialog->Pages()->tabText(1), u"Browser Control"_s);
+    const int columns = dialog->ColumnCount();
+    EXPECT_EQ(log, QStringList{u"show %1"_s.arg(columns)});
+
+    // The grids keep the same first column, current column and widths.
+    dialog->TitleGrid()->horizontalScrollBar()->setValue(2);
+    EXPECT_EQ(dialog->DataGrid()->horizontalScrollBar()->value(), 2);
+    EXPECT_EQ(page->Grid()->horizontalScrollBar()->value(), 2);
+    dialog->TitleGrid()->setColumnWidth(2, 150);
+    EXPECT_EQ(dialog->DataGrid()->columnWidth(2), 150);
+    EXPECT_EQ(page->Grid()->columnWidth(2), 150);
+    dialog->DataGrid()->setCurrentCell(TfrmTitle::MinRow, 3);
+    EXPECT_EQ(dialog->CurrentColumn(), 4);
+    EXPECT_EQ(page->Grid()->currentColumn(), 3);
+
+    log.clear();
+    dialog->SetCurrentColumn(2);
+    dialog->InsertCol();
+    EXPECT_EQ(page->Grid()->columnCount(), columns + 1);
+    dialog->DeleteCol();
+    dialog->ClearCol(TfrmTitle::ClearWhat::All);
+    dialog->TitleGrid()->setItem(0, 0, new QTableWidgetItem(u"New"_s));
+    dialog->DataGrid()->setItem(TfrmTitle::TypeRow, 0, new QTableWidgetItem(u"Alpha"_s));
+    dialog->btnOKClick();
+    EXPECT_EQ(log, (QStringList{u"insert 2"_s, u"delete 2"_s, u"clear 2"_s,
+                                u"store 1 title 'Old' rule 0"_s, u"store 2 title '' rule 0"_s}));
+    EXPECT_EQ(sheet->GetCells(1, 0), u"New"_s);
+    EXPECT_EQ(sheet->GetDataType(1), DataTypeCode::Alpha);
 }
 
 TEST_F(ColumnSetupDialogTest, DatePickerWritesTheSheetsDateFormat) {
