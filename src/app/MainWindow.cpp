@@ -3,6 +3,7 @@
 #include "app/FormsPlaybackView.h"
 #include "app/OptionsDialog.h"
 #include "app/ProgressBarCommand.h"
+#include "app/StartLoadCommand.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
@@ -397,6 +398,8 @@ void TfrmQuorvane::CreateMenus() {
     // The options dialog edits the load's options in place; it lives as long as the window.
     options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
     connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
+        // "Enable Macro Loads" switches Start Load.
+        EnableByMode();
         for (TEditGrid* grid : grids_) {
             grid->viewport()->update();
         }
@@ -419,6 +422,15 @@ void TfrmQuorvane::CreateMenus() {
         ShowProgressBarCommand(this, *prompts_, load_->options, *options_, *progress_);
     });
     mnuProgress_->setObjectName(QStringLiteral("mnuProgress"));
+    startLoad_ = std::make_unique<StartLoadCommand>(*this, *prompts_);
+    mnuSendData_ =
+        tools->addAction(QStringLiteral("&Start Load"), this, [this] { mnuSendDataClick(); });
+    mnuSendData_->setObjectName(QStringLiteral("mnuSendData"));
+    mnuSendData_->setShortcut(Qt::Key_F5);
+    QAction* icnSendData = toolbar->addAction(QStringLiteral("Send Data"));
+    icnSendData->setObjectName(QStringLiteral("icnSendData"));
+    connect(icnSendData, &QAction::triggered, mnuSendData_, &QAction::trigger);
+    connect(mnuSendData_, &QAction::enabledChanged, icnSendData, &QAction::setEnabled);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
@@ -734,8 +746,18 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     return true;
 }
 
+LoadReport TfrmQuorvane::mnuSendDataClick() {
+    return startLoad_->Run();
+}
+
+void TfrmQuorvane::SetLoadDesktop(LoadDesktopRec desktop) {
+    startLoad_->SetDesktop(std::move(desktop));
+}
+
 void TfrmQuorvane::EnableByMode() {
     icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
+    mnuSendData_->setEnabled(load_->mode == LoadMode::Macro && load_->options.enableMacro &&
+                             !startLoad_->running());
     mnuProgress_->setEnabled(load_->mode == LoadMode::Macro);
     forms_->EnableByMode();
 }

@@ -34,6 +34,9 @@ class LoadScopeAsker;
 class TfrmProtect;
 class TfrmProgress;
 class FormsPlaybackView;
+class StartLoadCommand;
+struct LoadDesktopRec;
+struct LoadReport;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
 // life cycle of a load (new, open, save, the save prompt, the recent files, closing).
@@ -118,6 +121,12 @@ public:
     void ShowColumnSetup(TEditGrid* grid);
     // Whether a load may go on: asks when a sheet has invalid cells, unless the run is automatic.
     bool ConfirmBrokenRules(bool automaticRun = false);
+
+    // Tools > Start Load (F5, the toolbar's Send Data) and what loads type into.
+    QAction* StartLoadAction() const { return mnuSendData_; }
+    LoadReport mnuSendDataClick();
+    void SetLoadDesktop(LoadDesktopRec desktop);
+    StartLoadCommand& StartLoader() { return *startLoad_; }
 
     // Start-up: open the file named on the command line, or start an empty load.
     void StartUp(const QString& file);
@@ -204,6 +213,8 @@ private:
     FormsPlaybackView* forms_ = nullptr;
     QAction* icnShowHideGrids_ = nullptr;
     bool resetting_ = false;
+    std::unique_ptr<StartLoadCommand> startLoad_;
+    QAction* mnuSendData_ = nullptr;
 };
 
 } // namespace qv

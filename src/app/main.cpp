@@ -3,8 +3,12 @@
 #include "app/FileCommands.h"
 #include "app/FileTypes.h"
 #include "app/MainWindow.h"
+#include "app/StartLoadCommand.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
+#include "platform/gui/QtClipboard.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Hooks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +36,17 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
     qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets),
                             nullptr, nullptr, secrets.get());
+    // Loads type into the windows of the X display the program runs on.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (std::unique_ptr<qv::X11Desktop> desktop = qv::X11Desktop::OnQtConnection()) {
+            qv::LoadDesktopRec rec;
+            rec.desktop = std::move(desktop);
+            rec.hooks = std::make_unique<qv::X11Hooks>();
+            rec.clipboard = std::make_unique<qv::QtClipboard>();
+            rec.clock = std::make_unique<qv::SystemClock>();
+            window.SetLoadDesktop(std::move(rec));
+        }
+    }
     window.show();
     QTimer::singleShot(1, &window, [&window, file = commandLine.file] { window.StartUp(file); });
     return app.exec();

@@ -1,0 +1,85 @@
+#include "app/StartLoadCommand.h"
+
+#include "app/MainWindow.h"
+#include "app/UserPrompts.h"
+#include "core/DebugLog.h"
+#include "macro/LoadWindows.h"
+#include "macro/ProgressWindow.h"
+
+#include <QAction>
+#include <exception>
+
+namespace qv {
+
+StartLoadCommand::StartLoadCommand(TfrmQuorvane& window, UserPrompts& prompts)
+    : window_(window), prompts_(prompts) {}
+
+StartLoadCommand::~StartLoadCommand() = default;
+
+void StartLoadCommand::SetDesktop(LoadDesktopRec desktop) {
+    desktop_ = std::move(desktop);
+    if (desktop_.hooks) {
+        counters_.Attach(*desktop_.hooks);
+    }
+}
+
+QString StartLoadCommand::NoDesktopMessage() {
+    return QStringLiteral("Loads type into the windows of an X display, and this session has none "
+                          "that Quorvane can use.");
+}
+
+LoadReport StartLoadCommand::Run() {
+    if (running_) {
+        return {};
+    }
+    if (!HasDesktop()) {
+        ShowError(NoDesktopMessage());
+        return {};
+    }
+    running_ = true;
+    LoadReport report;
+    try {
+        if (!windows_ && window_.progressWindow() != nullptr) {
+            windows_ = std::make_unique<LoadWindows>(*window_.progressWindow(), &window_);
+        }
+        LoadRunner runner(window_.Load(),
+                          LoadEnvironment{*desktop_.desktop, *desktop_.clipboard, counters_,
+                                          *desktop_.clock, desktop_.hooks.get(), windows_.get()});
+        report = StartLoad(runner, *this, window_.selectionDialog());
+    } catch (const std::exception&) {
+        DebugLog(AppPaths::forRunningProgram())
+            .write(QStringLiteral("Exception caught in SendData."));
+        SetStartLoadEnabled(true);
+    }
+    running_ = false;
+    return report;
+}
+
+void StartLoadCommand::SetStartLoadEnabled(bool enabled) {
+    window_.StartLoadAction()->setEnabled(enabled);
+}
+
+bool StartLoadCommand::ConfirmBrokenRules() {
+    return window_.ConfirmBrokenRules(false);
+}
+
+void StartLoadCommand::HideMainWindow() {
+    window_.hide();
+    window_.showMinimized();
+}
+
+void StartLoadCommand::BringBackMainWindow() {
+    window_.showMaximized();
+    window_.raise();
+    window_.activateWindow();
+}
+
+void StartLoadCommand::ShowError(const QString& text) {
+    prompts_.Tell(&window_, text, QStringLiteral("Quorvane Error"), QMessageBox::Critical);
+}
+
+void StartLoadCommand::ShowReport(const QString& report) {
+    prompts_.Tell(&window_, report, QStringLiteral("Quorvane"), QMessageBox::Information);
+}
+
+} // namespace qv
