@@ -2,7 +2,8 @@
 // order form on a private Xvfb, once pasted and once typed. Reports cells per second, and for
 // the typed load its rate in characters per second next to the raw rate of the key sender typing
 // the same keys in one stream (measured in the same run): the difference is what the load adds.
-// Every order is checked to have arrived whole.
+// Every order is checked to have arrived whole. QV_BENCH_ROWS sets another row count;
+// QV_BENCH_SHOW prints orders that arrived wrong and each run's report.
 #include "../tests/e2e/XServer.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
@@ -25,7 +26,9 @@ using qv::test::XServer;
 
 namespace {
 
-constexpr int kRows = 1000;
+const int kRows = qEnvironmentVariableIntValue("QV_BENCH_ROWS") > 0
+                      ? qEnvironmentVariableIntValue("QV_BENCH_ROWS")
+                      : 1000;
 const QString kTitle = u"Bench Orders"_s;
 
 struct Row {
@@ -66,15 +69,21 @@ std::pair<int, qint64> Collect(Target& form, const QList<Row>& rows, const QElap
             break;
         }
         last = timer.elapsed();
-        whole += Decode(line) == Expected(row) ? 1 : 0;
+        const bool same = Decode(line) == Expected(row);
+        if (!same && qEnvironmentVariableIsSet("QV_BENCH_SHOW")) {
+            std::printf("got  %s\nwant %s\n", qPrintable(Decode(line)), qPrintable(Expected(row)));
+        }
+        whole += same ? 1 : 0;
     }
     return {whole, last};
 }
 
 QString SaveLoad(const QString& folder, const QList<Row>& rows, bool typed) {
     qv::LoadDefaults defaults;
-    defaults.commands = qv::CommandTable::fromLines(
-        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
+    // Keystrokes under either default method: "\" marks them where the default is pasting.
+    defaults.commands =
+        qv::CommandTable::fromLines({u"Command\tGeneric Window\tDescription"_s,
+                                     typed ? u"*SAVE\t^s\tSave"_s : u"*SAVE\t\\^s\tSave"_s});
     qv::LoadDocument load(defaults);
     load.NewLoad();
     load.targetWindow = kTitle;
@@ -136,7 +145,7 @@ int main(int argc, char** argv) {
             stream += value + u"{TAB}"_s;
             typedChars += value.size() + 1;
         }
-        stream += u"^s"_s;
+        stream += u"^s^"_s; // the symbol toggles: the second one lets go of Ctrl
         typedChars += 1;
     }
     QElapsedTimer rawTimer;
@@ -158,6 +167,10 @@ int main(int argc, char** argv) {
         run.start(QStringLiteral(QV_QUORVANE), {u"-AUTO"_s, path});
         const auto [whole, ms] = Collect(form, rows, timer);
         run.waitForFinished(60000);
+        if (qEnvironmentVariableIsSet("QV_BENCH_SHOW")) {
+            std::printf("%s\n", run.readAllStandardError().constData());
+            std::printf("form: %s\n", qPrintable(form.Transcript().right(300)));
+        }
         const double cellRate = cells * 1000.0 / std::max<qint64>(1, ms);
         const double charRate = typedChars * 1000.0 / std::max<qint64>(1, ms);
         std::printf("%-22s %10.0f %12s %9d/%d %10.2f\n", typed ? "-AUTO typed" : "-AUTO pasted",
