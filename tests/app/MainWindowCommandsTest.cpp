@@ -163,6 +163,35 @@ TEST_F(MainWindowCommandsTest, ConvertMenusAreInTheEditAndPopUpMenus) {
     EXPECT_EQ(convert->title(), u"Con&vert to..."_s);
 }
 
+TEST_F(MainWindowCommandsTest, ProtectionGovernsTheCommandsAndConvertMenus) {
+    QAction* convert = window->findChild<QMenu*>(u"mnuConvertTo"_s)->menuAction();
+    const struct {
+        int flag;
+        std::vector<QAction*> governed;
+    } cases[] = {
+        {ProtectionRec::Commands, {Action(u"mnuCommands"_s), Action(u"icnCommands"_s)}},
+        {ProtectionRec::CellConversion, {convert}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window->NewLoad());
+        window->ApplyProtection();
+        for (QAction* action : c.governed) {
+            EXPECT_TRUE(action->isEnabled()) << c.flag;
+        }
+        window->Load().protection.setAllowed(c.flag, false);
+        window->ApplyProtection();
+        for (QAction* action : c.governed) {
+            EXPECT_FALSE(action->isEnabled()) << c.flag;
+        }
+    }
+}
+
+TEST_F(MainWindowCommandsTest, TheCommandGridTakesTheFontOptions) {
+    window->Load().options.fontSize = u"17"_s;
+    ASSERT_TRUE(window->ApplyFontOptions());
+    EXPECT_EQ(window->CommandsDialog()->Grid()->font().pointSize(), 17);
+}
+
 TEST_F(MainWindowCommandsTest, ConfirmedCommandsBringTheDelaysAlong) {
     auto* toolbarButton = Action(u"icnCommands"_s);
     toolbarButton->trigger();
