@@ -16,6 +16,7 @@
 #include "grid/SearchCells.h"
 #include "grid/SortDialog.h"
 #include "loadfile/LoadFile.h"
+#include "macro/CommandsDialog.h"
 #include "macro/DelayDialog.h"
 #include "macro/ProgressWindow.h"
 
@@ -35,6 +36,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -412,7 +414,7 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
-    CreateMacroCommands(edit, tools, toolbar);
+    CreateMacroCommands(edit, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
     guards_.Add(ProtectionControls::Guard::Options, icnOptions);
     // Without the main window as parent: a load minimises the main window, not this one.
@@ -580,7 +582,8 @@ bool TfrmQuorvane::ApplyFontOptions() {
     }
     for (QWidget* box :
          std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_,
-                                         forms_->SourceBox(), forms_->DropListBox()}) {
+                                         forms_->SourceBox(), forms_->DropListBox(),
+                                         commands_ ? commands_->Grid() : nullptr}) {
         if (box != nullptr) {
             apply(box);
         }

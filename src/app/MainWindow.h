@@ -189,7 +189,7 @@ private:
     std::unique_ptr<SecretStore> sessionSecrets_;
     SecretStore* secrets_ = nullptr;
     TfrmOptions* options_ = nullptr;
-    void CreateMacroCommands(QMenu* edit, QMenu* tools, QToolBar* toolbar);
+    void CreateMacroCommands(QMenu* edit, QToolBar* toolbar);
     void ResetMacroDialogs();
     void RefillGroupBox();
     void RunPrefixCommand(const std::function<bool(SheetModel&, const CellRect&)>& command);

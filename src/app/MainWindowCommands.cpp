@@ -32,7 +32,7 @@ public:
 
 } // namespace
 
-void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QMenu* tools, QToolBar* toolbar) {
+void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QToolBar* toolbar) {
     commands_ = new TfrmCommands(*load_, *prompts_, AppPaths::forRunningProgram(), this);
     connect(commands_, &TfrmCommands::commandsConfirmed, this, [this](bool changed) {
         if (changed) {
@@ -94,16 +94,19 @@ void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QMenu* tools, QToolBar* tool
     edit->addSeparator();
     edit->addMenu(convert);
     edit->addAction(mnuSwitchLoadMethod);
+    guards_.Add(ProtectionControls::Guard::ConvertMenus, convert->menuAction());
     popup_->addSeparator();
     popup_->addMenu(convert);
     popup_->addAction(mnuSwitchLoadMethod);
 
     QAction* mnuCommands =
-        tools->addAction(u"&Commands..."_s, this, [this] { ShowCommandsDialog(); });
+        edit->addAction(u"Command&s..."_s, this, [this] { ShowCommandsDialog(); });
     mnuCommands->setObjectName(u"mnuCommands"_s);
     QAction* icnCommands = toolbar->addAction(u"Commands"_s);
     icnCommands->setObjectName(u"icnCommands"_s);
     connect(icnCommands, &QAction::triggered, mnuCommands, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::Commands, mnuCommands);
+    guards_.Add(ProtectionControls::Guard::Commands, icnCommands);
 }
 
 LoadScopeAsker& TfrmQuorvane::selectionDialog() {

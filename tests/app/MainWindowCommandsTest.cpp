@@ -1,10 +1,13 @@
+#include "TestEnvironment.h"
 #include "app/MainWindow.h"
 #include "grid/EditGrid.h"
+#include "loadfile/LoadFile.h"
 #include "macro/CommandsDialog.h"
 #include "macro/SelectionDialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,6 +166,35 @@ TEST_F(MainWindowCommandsTest, ConvertMenusAreInTheEditAndPopUpMenus) {
     EXPECT_EQ(convert->title(), u"Con&vert to..."_s);
 }
 
+TEST_F(MainWindowCommandsTest, ProtectionGovernsTheCommandsAndConvertMenus) {
+    QAction* convert = window->findChild<QMenu*>(u"mnuConvertTo"_s)->menuAction();
+    const struct {
+        int flag;
+        std::vector<QAction*> governed;
+    } cases[] = {
+        {ProtectionRec::Commands, {Action(u"mnuCommands"_s), Action(u"icnCommands"_s)}},
+        {ProtectionRec::CellConversion, {convert}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window->NewLoad());
+        window->ApplyProtection();
+        for (QAction* action : c.governed) {
+            EXPECT_TRUE(action->isEnabled()) << c.flag;
+        }
+        window->Load().protection.setAllowed(c.flag, false);
+        window->ApplyProtection();
+        for (QAction* action : c.governed) {
+            EXPECT_FALSE(action->isEnabled()) << c.flag;
+        }
+    }
+}
+
+TEST_F(MainWindowCommandsTest, TheCommandGridTakesTheFontOptions) {
+    window->Load().options.fontSize = u"17"_s;
+    ASSERT_TRUE(window->ApplyFontOptions());
+    EXPECT_EQ(window->CommandsDialog()->Grid()->font().pointSize(), 17);
+}
+
 TEST_F(MainWindowCommandsTest, ConfirmedCommandsBringTheDelaysAlong) {
     auto* toolbarButton = Action(u"icnCommands"_s);
     toolbarButton->trigger();
@@ -215,6 +247,47 @@ TEST_F(MainWindowCommandsTest, RunLoadDialogBelongsToTheWindowUntilANewLoad) {
     ASSERT_TRUE(window->NewLoad());
     EXPECT_EQ(&window->selectionDialog(), &asker) << "the same dialog, reset";
     EXPECT_EQ(dialog->Choices().main, SheetScope::AllCells);
+}
+
+TEST_F(MainWindowCommandsTest, DialogChangesTravelThroughASaveAndReopen) {
+    Main().SetCells(1, 1, u"data"_s);
+    window->Load().targetWindow = u"Target"_s;
+    TfrmSelection* selection = window->SelectionDialog();
+    LoadParamsRec params = NewLoadParams(window->Load());
+    QTimer::singleShot(0, selection, [selection] {
+        for (const char* box : {"chkUseBC", "chkLoadControl", "chkSkipBlank"}) {
+            selection->findChild<QCheckBox*>(QString::fromLatin1(box))->toggle();
+        }
+        selection->findChild<QComboBox*>(u"cmbGroup"_s)->setCurrentText(u"Web"_s);
+        QTest::mouseClick(selection->findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(selection->AskLoadScope(params, true));
+
+    Action(u"mnuCommands"_s)->trigger();
+    TfrmCommands* commands = window->CommandsDialog();
+    QAbstractItemModel* grid = commands->Grid()->model();
+    grid->setData(grid->index(1, 0), u"*NEXT"_s);
+    grid->setData(grid->index(1, 2), u"{TAB}"_s);
+    QTest::mouseClick(commands->findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+
+    const QString path = test::MakeTempFolder(u"travel"_s) + u"/load.qvn"_s;
+    ASSERT_TRUE(qv::SaveLoadFile(window->Load(), path, false).saved);
+    window->Load().modified = false;
+    ASSERT_TRUE(window->NewLoad());
+    ASSERT_EQ(window->Load().runLoad, RunLoadSettings());
+    window->OpenLoadFile(path);
+
+    EXPECT_EQ(window->Load().runLoad, (RunLoadSettings{false, false, true, true, false}));
+    EXPECT_EQ(window->Load().commandGroup, u"Web"_s);
+    EXPECT_EQ(window->Load().commands.ExpandCommand(u"*next"_s, u"Web"_s), u"{TAB}"_s);
+    selection->show();
+    EXPECT_TRUE(selection->findChild<QCheckBox*>(u"chkUseBC"_s)->isChecked());
+    EXPECT_FALSE(selection->findChild<QCheckBox*>(u"chkSkipBlank"_s)->isChecked());
+    EXPECT_EQ(selection->findChild<QComboBox*>(u"cmbGroup"_s)->currentText(), u"Web"_s);
+    selection->reject();
+    commands->show();
+    EXPECT_EQ(commands->Grid()->model()->index(1, 0).data().toString(), u"*NEXT"_s);
+    commands->reject();
 }
 
 } // namespace
