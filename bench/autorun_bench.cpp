@@ -3,7 +3,8 @@
 // the typed load its rate in characters per second next to the raw rate of the key sender typing
 // the same keys in one stream (measured in the same run): the difference is what the load adds.
 // Every order is checked to have arrived whole. QV_BENCH_ROWS sets another row count;
-// QV_BENCH_SHOW prints orders that arrived wrong and each run's report.
+// QV_BENCH_SHOW prints orders that arrived wrong and each run's report; QV_BENCH_DIR keeps the load
+// files in that folder.
 #include "../tests/e2e/XServer.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
@@ -13,6 +14,7 @@
 #include "platform/x11/X11Desktop.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
         std::printf("automatic loads: skipped (%s)\n", qPrintable(error));
         return 0;
     }
-    QTemporaryDir folder;
+    QTemporaryDir folder(qEnvironmentVariable("QV_BENCH_DIR", QDir::tempPath()) +
+                         u"/qv-bench-XXXXXX"_s);
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("QV_BENCH_DIR"));
     const QList<Row> rows = MakeRows();
     const int cells = kRows * 5;
     Target form(*server, QStringLiteral(QV_ORDER_FORM), {u"--title"_s, kTitle});
