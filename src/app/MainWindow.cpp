@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/FormsPlaybackView.h"
+#include "app/MessagePanel.h"
 #include "app/OptionsDialog.h"
 #include "app/ProgressBarCommand.h"
 #include "app/StartLoadCommand.h"
@@ -462,6 +463,11 @@ void TfrmQuorvane::CreateMenus() {
     icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
     icnShowHideGrids_->setMenu(grids);
     edit->addMenu(grids);
+    if (QLabel* panel =
+            CreateMessagePanel(AppPaths::forRunningProgram().programFolder(), toolbar)) {
+        toolbar->addSeparator();
+        toolbar->addWidget(panel);
+    }
     CreateProtection(edit, tools, dataMenu, grids);
 }
 
@@ -580,10 +586,9 @@ bool TfrmQuorvane::ApplyFontOptions() {
         apply(grid);
         grid->viewport()->update();
     }
-    for (QWidget* box :
-         std::initializer_list<QWidget*>{txtCellText_, txtDescription_, cmbWindow_, commentBox_,
-                                         forms_->SourceBox(), forms_->DropListBox(),
-                                         commands_ ? commands_->Grid() : nullptr}) {
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             txtCellText_, txtDescription_, cmbWindow_, commentBox_, forms_->SourceBox(),
+             forms_->DropListBox(), commands_ ? commands_->Grid() : nullptr}) {
         if (box != nullptr) {
             apply(box);
         }

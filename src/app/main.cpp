@@ -3,6 +3,7 @@
 #include "app/FileCommands.h"
 #include "app/FileTypes.h"
 #include "app/MainWindow.h"
+#include "app/SplashWindow.h"
 #include "app/StartLoadCommand.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
@@ -34,8 +35,14 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     qv::RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                           QCoreApplication::applicationFilePath());
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
-    qv::TfrmQuorvane window(qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets),
-                            nullptr, nullptr, secrets.get());
+    qv::LoadDefaults defaults = qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets);
+    std::unique_ptr<qv::TfrmSplash> splash;
+    if (defaults.options.showFlash) {
+        const auto settings = qv::OpenSettings(qv::SettingsScope::User);
+        splash = std::make_unique<qv::TfrmSplash>(qv::TfrmSplash::ReadLatestVersion(*settings));
+        splash->ShowFading();
+    }
+    qv::TfrmQuorvane window(std::move(defaults), nullptr, nullptr, secrets.get());
     // Loads type into the windows of the X display the program runs on.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (std::unique_ptr<qv::X11Desktop> desktop = qv::X11Desktop::OnQtConnection()) {
@@ -48,7 +55,20 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
         }
     }
     window.show();
-    QTimer::singleShot(1, &window, [&window, file = commandLine.file] { window.StartUp(file); });
+    // The start-up actions wait until the splash has been seen.
+    QTimer startUp;
+    startUp.setInterval(1);
+    QObject::connect(&startUp, &QTimer::timeout, &window, [&] {
+        if (splash && !splash->Done()) {
+            return;
+        }
+        startUp.stop();
+        if (splash) {
+            splash->FadeOutAndClose();
+        }
+        window.StartUp(commandLine.file);
+    });
+    startUp.start();
     return app.exec();
 }
 
