@@ -239,8 +239,10 @@ void TfrmQuorvane::CreateBoxes() {
         }
     });
     connect(cmbGroup_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!resetting_) {
+        // The chosen group is saved with the load.
+        if (!resetting_ && load_->commandGroup != text) {
             load_->commandGroup = text;
+            SetModified(true);
         }
     });
     connect(txtDescription_, &QPlainTextEdit::textChanged, this, [this] {

@@ -249,6 +249,15 @@ TEST_F(MainWindowCommandsTest, RunLoadDialogBelongsToTheWindowUntilANewLoad) {
     EXPECT_EQ(dialog->Choices().main, SheetScope::AllCells);
 }
 
+TEST_F(MainWindowCommandsTest, ChoosingAnotherGroupModifiesTheLoad) {
+    auto* groupBox = window->findChild<QComboBox*>(u"cmbGroup"_s);
+    ASSERT_EQ(groupBox->count(), 2);
+    EXPECT_FALSE(window->Modified()) << "filling the box on a new load";
+    groupBox->setCurrentText(u"Web"_s);
+    EXPECT_EQ(window->Load().commandGroup, u"Web"_s);
+    EXPECT_TRUE(window->Modified());
+}
+
 TEST_F(MainWindowCommandsTest, DialogChangesTravelThroughASaveAndReopen) {
     Main().SetCells(1, 1, u"data"_s);
     window->Load().targetWindow = u"Target"_s;
