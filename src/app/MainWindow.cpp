@@ -20,6 +20,7 @@
 #include "macro/CommandsDialog.h"
 #include "macro/DelayDialog.h"
 #include "macro/ProgressWindow.h"
+#include "macro/SelectionDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -762,6 +763,7 @@ LoadReport TfrmQuorvane::mnuSendDataClick() {
 
 void TfrmQuorvane::SetLoadDesktop(LoadDesktopRec desktop) {
     startLoad_->SetDesktop(std::move(desktop));
+    selection_->SetWindowLister([this] { return startLoad_->ListWindows(windowTitle()); });
 }
 
 void TfrmQuorvane::EnableByMode() {

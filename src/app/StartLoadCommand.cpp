@@ -23,6 +23,14 @@ void StartLoadCommand::SetDesktop(LoadDesktopRec desktop) {
     }
 }
 
+QStringList StartLoadCommand::ListWindows(const QString& mainWindowCaption) {
+    if (!HasDesktop()) {
+        return {};
+    }
+    const Waiter waiter(*desktop_.clock, [] { return false; });
+    return WindowControl(*desktop_.desktop, waiter, nullptr).ListTopLevelWindows(mainWindowCaption);
+}
+
 QString StartLoadCommand::NoDesktopMessage() {
     return QStringLiteral("Loads type into the windows of an X display, and this session has none "
                           "that Quorvane can use.");

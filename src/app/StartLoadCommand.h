@@ -36,6 +36,8 @@ public:
     void SetDesktop(LoadDesktopRec desktop);
     bool HasDesktop() const { return desktop_.desktop != nullptr; }
     HookCounters& counters() { return counters_; }
+    // The titles of the desktop's windows for the Window boxes, without the program's own.
+    QStringList ListWindows(const QString& mainWindowCaption);
 
     // Runs a load; nothing when one is running. An exception escaping the load goes to the debug
     // log only.

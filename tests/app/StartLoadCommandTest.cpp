@@ -111,6 +111,14 @@ TEST_F(StartLoadCommandTest, F5AsksForTheScopeRunsTheLoadAndReports) {
     EXPECT_TRUE(window.StartLoadAction()->isEnabled());
 }
 
+TEST_F(StartLoadCommandTest, TheRunLoadWindowBoxListsTheDesktopsWindowsButOurs) {
+    MemoryDesktop& desktop = GiveDesktop();
+    desktop.SetOwnProcess(desktop.AddWindow(u"Run Load"_s), true);
+    desktop.AddWindow(u"Invoices"_s);
+    EXPECT_EQ(window.StartLoader().ListWindows(window.windowTitle()),
+              (QStringList{u"Invoices"_s, u"Orders"_s}));
+}
+
 TEST_F(StartLoadCommandTest, CancellingTheScopeRunsNothing) {
     GiveDesktop();
     window.Load().main().SetCells(1, 1, u"first"_s);
