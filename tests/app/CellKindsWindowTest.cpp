@@ -182,6 +182,14 @@ TEST_F(CellKindsWindowTest, EditingTheFirstRowTitlesTheColumn) {
     QTest::keyClicks(box, u"*SL(1)"_s);
     EXPECT_EQ(Main().GetCells(6, 1), u"*SL(1)");
     EXPECT_EQ(Main().GetCells(6, 0), u"*SL(1)");
+
+    // Forms playback titles name the recorded fields and are never derived.
+    window->Load().modified = false;
+    ASSERT_TRUE(window->NewLoad(LoadMode::FormsPlayback));
+    Main().SetCells(1, 0, u"Data"_s);
+    TypeInto(1, 1, u"*SAVE"_s);
+    EXPECT_EQ(Main().GetCells(1, 1), u"*SAVE");
+    EXPECT_EQ(Main().GetCells(1, 0), u"Data");
 }
 
 TEST_F(CellKindsWindowTest, TitlesFollowTheLoadMethodAndFitWhenAsked) {
