@@ -77,6 +77,7 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
         load_->sheet(i).SetCellValidation(true);
     }
     CreateSheets();
+    WireCellKinds();
     forms_ = new FormsPlaybackView(*load_, *prompts_, this);
     forms_->Attach(tabs_, grids_, txtCellText_);
     CreateBoxes();
@@ -813,6 +814,7 @@ void TfrmQuorvane::ImportData() {
     {
         const WaitCursor wait;
         grid->Model().ImportDelimitedFile(*lines, delimiter, 1, false);
+        RefreshTitlesFromFirstRow(grid);
     }
     grid->Model().Change();
     grid->viewport()->update();
@@ -1004,7 +1006,11 @@ void TfrmQuorvane::CutCommand() {
 
 void TfrmQuorvane::PasteCommand() {
     if (TEditGrid* sheet = FocusedSheet(grids_)) {
+        const int top = sheet->Model().Selection().Top;
         const PasteResult result = PasteFromClipboard(sheet->Model());
+        if (top == 1) {
+            RefreshTitlesFromFirstRow(sheet);
+        }
         sheet->viewport()->update();
         if (!result.Message.isEmpty()) {
             prompts_->Tell(this, result.Message, kTitle, QMessageBox::Warning);

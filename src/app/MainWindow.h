@@ -213,6 +213,9 @@ private:
     FormsPlaybackView* forms_ = nullptr;
     QAction* icnShowHideGrids_ = nullptr;
     bool resetting_ = false;
+    // Colours by cell kind, automatic titles and command insertion on the sheets.
+    void WireCellKinds();
+    void RefreshTitlesFromFirstRow(TEditGrid* grid);
     std::unique_ptr<StartLoadCommand> startLoad_;
     QAction* mnuSendData_ = nullptr;
 };
