@@ -1,5 +1,6 @@
 // Forms playback in the main window, driven as a user would: the open flow with the header
 // dialog, the drop-list box and its checks, the Source tab, saving and the value list.
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/FormsPlaybackView.h"
 #include "app/MainWindow.h"
@@ -30,55 +31,7 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Answers the window's message boxes and file dialogs from a script and keeps what it was told.
-class ScriptedPrompts : public UserPrompts {
-public:
-    struct State {
-        std::deque<QMessageBox::StandardButton> answers;
-        std::deque<std::optional<FileChoice>> files;
-        QStringList asked;
-        QStringList told;
-        QStringList saveFilters;
-    };
-    explicit ScriptedPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        state_->asked << caption + u": "_s + text;
-        if (state_->answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return QMessageBox::No;
-        }
-        const auto answer = state_->answers.front();
-        state_->answers.pop_front();
-        return answer;
-    }
-    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
-        state_->told << caption + u": "_s + text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return NextFile();
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList& filters,
-                                           int) override {
-        state_->saveFilters = filters;
-        return NextFile();
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-
-private:
-    std::optional<FileChoice> NextFile() {
-        if (state_->files.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return std::nullopt;
-        }
-        auto file = state_->files.front();
-        state_->files.pop_front();
-        return file;
-    }
-    std::shared_ptr<State> state_;
-};
+using test::ScriptedPrompts;
 
 // Acts on the next modal dialog of type Dialog as soon as it is shown.
 template <class Dialog>

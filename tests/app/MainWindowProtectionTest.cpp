@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "WhenShown.h"
 #include "app/MainWindow.h"
@@ -34,55 +35,7 @@ namespace {
 
 using test::WhenShown;
 
-// Answers the window's questions in order and records what it asked and told.
-class QueuedPrompts : public UserPrompts {
-public:
-    struct State {
-        std::deque<QMessageBox::StandardButton> answers;
-        std::deque<FileChoice> files;
-        QStringList asked;
-        QStringList told;
-        QStringList saveFilters;
-    };
-    explicit QueuedPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        state_->asked << caption + u": "_s + text;
-        if (state_->answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return QMessageBox::Cancel;
-        }
-        const auto answer = state_->answers.front();
-        state_->answers.pop_front();
-        return answer;
-    }
-    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
-        state_->told << caption + u": "_s + text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return Next();
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList& filters,
-                                           int) override {
-        state_->saveFilters = filters;
-        return Next();
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-
-private:
-    std::optional<FileChoice> Next() {
-        if (state_->files.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return std::nullopt;
-        }
-        FileChoice file = state_->files.front();
-        state_->files.pop_front();
-        return file;
-    }
-    std::shared_ptr<State> state_;
-};
+using QueuedPrompts = test::ScriptedPrompts;
 
 class MainWindowProtectionTest : public ::testing::Test {
 protected:
@@ -232,7 +185,7 @@ TEST_F(MainWindowProtectionTest, SaveFilterFollowsTheUnencryptedPermission) {
     // Saved under a plain name, the load is enciphered under the .qvnx name; opened again it
     // keeps its permissions.
     window->Load().main().SetCells(1, 1, u"data"_s);
-    state->files = {{folder + u"/locked.qvn"_s, 1}};
+    state->files = {UserPrompts::FileChoice{folder + u"/locked.qvn"_s, 1}};
     ASSERT_TRUE(window->SaveLoadFile(true));
     EXPECT_EQ(state->saveFilters, window->SaveFilters());
     EXPECT_FALSE(QFile::exists(folder + u"/locked.qvn"_s));
@@ -371,7 +324,7 @@ TEST_F(MainWindowProtectionTest, ColumnSetupFitsTitlesAndTravelsThroughSaveAndRe
     EXPECT_EQ(main.InvalidCells(), 1); // abc is not a number
     EXPECT_EQ(window->StatusPanel(2)->text(), u" Invalid Cells: 1"_s);
 
-    state->files = {{folder + u"/columns.qvn"_s, 1}};
+    state->files = {UserPrompts::FileChoice{folder + u"/columns.qvn"_s, 1}};
     ASSERT_TRUE(window->SaveLoadFile(true));
     ASSERT_TRUE(window->NewLoad());
     EXPECT_FALSE(window->Load().main().GetValidationRule(1).IsSet());

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/OptionsDialog.h"
 #include "app/RecentFiles.h"
@@ -29,56 +30,7 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Answers the window's questions from a script and records what it was told.
-class ScriptedPrompts : public UserPrompts {
-public:
-    struct State {
-        std::deque<QMessageBox::StandardButton> answers;
-        std::deque<std::optional<FileChoice>> files;
-        QStringList asked;
-        QStringList told;
-        QStringList saveFilters;
-        QString delimiter = u"\t"_s;
-    };
-    explicit ScriptedPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        state_->asked << caption + u": "_s + text;
-        if (state_->answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return QMessageBox::Cancel;
-        }
-        const auto answer = state_->answers.front();
-        state_->answers.pop_front();
-        return answer;
-    }
-    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
-        state_->told << caption + u": "_s + text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return NextFile();
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList& filters,
-                                           int) override {
-        state_->saveFilters = filters;
-        return NextFile();
-    }
-    QString Delimiter(QWidget*) override { return state_->delimiter; }
-
-private:
-    std::optional<FileChoice> NextFile() {
-        if (state_->files.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return std::nullopt;
-        }
-        auto file = state_->files.front();
-        state_->files.pop_front();
-        return file;
-    }
-    std::shared_ptr<State> state_;
-};
+using test::ScriptedPrompts;
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // back, the report, on the in-memory desktop.
 #include "app/StartLoadCommand.h"
 
+#include "ScriptedPrompts.h"
 #include "WhenShown.h"
 #include "app/MainWindow.h"
 #include "platform/memory/FakeClock.h"
@@ -18,29 +19,6 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-class RecordingPrompts final : public UserPrompts {
-public:
-    QStringList* told;
-    explicit RecordingPrompts(QStringList* sink) : told(sink) {}
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        *told << caption + u"? "_s + text;
-        return QMessageBox::Yes;
-    }
-    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
-        *told << caption + u": "_s + text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-};
-
 LoadDefaults Defaults() {
     LoadDefaults d;
     d.commands = CommandTable::fromLines(
@@ -50,7 +28,9 @@ LoadDefaults Defaults() {
 
 class StartLoadCommandTest : public ::testing::Test {
 protected:
-    StartLoadCommandTest() : window(Defaults(), std::make_unique<RecordingPrompts>(&told)) {
+    StartLoadCommandTest()
+        : state(std::make_shared<test::ScriptedPrompts::State>()),
+          window(Defaults(), std::make_unique<test::ScriptedPrompts>(state)) {
         window.StartUp(QString());
         LoadDocument& load = window.Load();
         load.targetWindow = u"Orders"_s;
@@ -84,7 +64,8 @@ protected:
         return d;
     }
 
-    QStringList told;
+    std::shared_ptr<test::ScriptedPrompts::State> state;
+    const QStringList& told = state->told;
     QStringList pasted;
     MemoryClipboard* clipboard_ = nullptr;
     TfrmQuorvane window;
