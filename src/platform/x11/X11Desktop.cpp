@@ -418,19 +418,33 @@ bool X11Desktop::IsJavaWindow(WindowId window) {
 }
 
 bool X11Desktop::KeyDown(KeyRef key, KeyFlags) {
+    if (key.key == Key::CapsLock) {
+        capsLock_.reset();
+    }
     shiftLeft_ = shiftLeft_ || key.key == Key::LeftShift;
     shiftRight_ = shiftRight_ || key.key == Key::RightShift;
     return keyboard_.SendKey(key, true);
 }
 
 bool X11Desktop::KeyUp(KeyRef key, KeyFlags) {
+    if (key.key == Key::CapsLock) {
+        capsLock_.reset();
+    }
     shiftLeft_ = shiftLeft_ && key.key != Key::LeftShift;
     shiftRight_ = shiftRight_ && key.key != Key::RightShift;
     return keyboard_.SendKey(key, false);
 }
 
 bool X11Desktop::CharDown(char32_t c) {
-    return keyboard_.CharDown(c, shiftLeft_ || shiftRight_, IsCapsLockOn());
+    if (capsLockUses_ == 0) {
+        capsLock_.reset();
+    } else {
+        --capsLockUses_;
+    }
+    if (!capsLock_) {
+        capsLock_ = IsCapsLockOn();
+    }
+    return keyboard_.CharDown(c, shiftLeft_ || shiftRight_, *capsLock_);
 }
 
 bool X11Desktop::CharUp(char32_t c) {
@@ -443,6 +457,8 @@ std::optional<LayoutKeystroke> X11Desktop::KeyForCharacter(char32_t c) {
 
 void X11Desktop::PrepareToType(const std::u32string& characters) {
     keyboard_.SetUpcoming(characters);
+    capsLock_.reset();
+    capsLockUses_ = characters.size();
 }
 
 bool X11Desktop::IsCapsLockOn() {

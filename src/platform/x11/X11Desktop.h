@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -81,6 +82,10 @@ private:
     x11::Keyboard keyboard_;
     x11::CursorShapes cursors_;
     bool shiftLeft_ = false;
+    // The Caps Lock state for the characters announced by PrepareToType, read once for them
+    // rather than once per character; a Caps Lock key sent meanwhile makes it read again.
+    std::optional<bool> capsLock_;
+    size_t capsLockUses_ = 0;
     bool shiftRight_ = false;
     xcb_window_t lockWindow_ = XCB_NONE;
     QHash<quint32, bool> javaProcesses_;
