@@ -82,6 +82,15 @@ qint64 LoadRunner::SecondsToMs(double seconds) {
                : static_cast<qint64>(ms);
 }
 
+bool LoadRunner::EscHeld() const {
+    if (env_.hooks != nullptr) {
+        if (const std::optional<bool> held = env_.hooks->IsKeyHeld(Key::Escape)) {
+            return *held;
+        }
+    }
+    return env_.desktop.IsKeyDown(Key::Escape);
+}
+
 void LoadRunner::KeepScreenAwake() {
     const qint64 now = env_.clock.NowMs();
     if (now - lastScreenReset_ >= kScreenResetMs) {
@@ -142,7 +151,7 @@ LoadResult LoadRunner::RunLoad(int sheet, int firstRow, int lastRow, int firstCo
     RunState state;
     env_.desktop.ResetScreenSaver();
     lastScreenReset_ = env_.clock.NowMs();
-    state.escBaseline = env_.desktop.IsKeyDown(Key::Escape);
+    state.escBaseline = EscHeld();
     if (loadControl_) {
         DecideJavaTarget(state);
     }
@@ -194,7 +203,7 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
 
     // Stop check: Esc held now but not at the start, or pressed since (the hook's flag), unless
     // the previous cell typed that Esc itself.
-    const bool escChanged = env_.desktop.IsKeyDown(Key::Escape) != state.escBaseline;
+    const bool escChanged = EscHeld() != state.escBaseline;
     if ((escChanged || env_.counters.stopRequested()) && !state.skipEscCheck) {
         return CellOutcome::Stop;
     }

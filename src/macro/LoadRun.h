@@ -90,6 +90,9 @@ private:
     bool Wait(qint64 ms) const { return waiter_.Wait(ms); }
     static qint64 SecondsToMs(double seconds);
     void KeepScreenAwake();
+    // The Esc key's state now: from the hooks when they follow it (no round trip to the
+    // display), else from the desktop.
+    bool EscHeld() const;
 
     LoadDocument& load_;
     LoadEnvironment env_;

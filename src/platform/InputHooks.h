@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -52,6 +53,12 @@ public:
     virtual HookStartResult Start(Hook hook) = 0;
     virtual void Stop(Hook hook) = 0;
     virtual bool IsRunning(Hook hook) const = 0;
+    // Whether the key is held, as far as the running hooks have seen its presses and releases;
+    // nothing when they cannot tell (the caller then asks the desktop).
+    virtual std::optional<bool> IsKeyHeld(Key key) const {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
 
 signals:
     // The user pressed Esc anywhere (the key still reaches its window).

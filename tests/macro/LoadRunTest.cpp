@@ -378,6 +378,19 @@ TEST_F(LoadRunTest, EscByTheHookOrByTheKeyStateStopsAtTheNextCell) {
               (QStringList{u"paste:a"_s, u"paste:b"_s, u"paste:c"_s, u"paste:d"_s, u"paste:e"_s}));
 }
 
+TEST_F(LoadRunTest, TheEscKeyStateComesFromTheHooksWhenTheyFollowIt) {
+    Row(1, {u"a"_s, u"b"_s, u"c"_s});
+    hooks.SetKeyHeld(Key::Escape, false);
+    desktop.SetKeyHeld(Key::Escape, true); // not asked while the hooks can tell
+    onInput = [&](const QString& a) {
+        if (a == u"up key:V" && seen.last() == u"paste:a") {
+            hooks.SetKeyHeld(Key::Escape, true);
+        }
+    };
+    EXPECT_EQ(Run(), LoadResult::Stopped);
+    EXPECT_EQ(seen, QStringList{u"paste:a"_s});
+}
+
 TEST_F(LoadRunTest, AnEscTheLoadTypedItselfDoesNotStopIt) {
     hooks.Start(InputHooks::Hook::Esc);
     load.options.pasteLoad = false;

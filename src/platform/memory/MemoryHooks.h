@@ -20,6 +20,12 @@ public:
     // The next Start of `hook` fails with this error.
     void FailStart(Hook hook, int errorCode, const QString& errorText);
 
+    // What IsKeyHeld answers for `key` (by default nothing: the caller asks the desktop).
+    void SetKeyHeld(Key key, std::optional<bool> held) { held_[key] = held; }
+    std::optional<bool> IsKeyHeld(Key key) const override {
+        const auto it = held_.find(key);
+        return it == held_.end() ? std::nullopt : it->second;
+    }
     void RaiseEsc();
     void RaiseKeyPress();
     void RaiseKeyRelease();
@@ -30,6 +36,7 @@ public:
 private:
     std::set<Hook> running_;
     std::map<Hook, HookStartResult> failures_;
+    std::map<Key, std::optional<bool>> held_;
 };
 
 } // namespace qv

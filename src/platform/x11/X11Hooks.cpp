@@ -103,6 +103,13 @@ bool X11Hooks::IsRunning(Hook hook) const {
     return (running_.load() & Bit(hook)) != 0;
 }
 
+std::optional<bool> X11Hooks::IsKeyHeld(Key key) const {
+    if (key != Key::Escape || !IsRunning(Hook::Esc)) {
+        return std::nullopt;
+    }
+    return escHeld_.load();
+}
+
 void X11Hooks::Run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(conn_->get()), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     for (;;) {
@@ -180,6 +187,9 @@ void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
         const quint32 bit = 1u << (keycode % 32);
         const bool repeat = keyPress && (word & bit) != 0;
         word = keyPress ? (word | bit) : (word & ~bit);
+        if (key == Key::Escape) {
+            escHeld_ = keyPress;
+        }
         if (on(Hook::Esc) && keyPress && !repeat && key == Key::Escape) {
             emit escPressed();
         }

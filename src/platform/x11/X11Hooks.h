@@ -28,6 +28,8 @@ public:
     HookStartResult Start(Hook hook) override;
     void Stop(Hook hook) override;
     bool IsRunning(Hook hook) const override;
+    // Esc only, while the Esc hook runs: answered from the raw events, without asking the server.
+    std::optional<bool> IsKeyHeld(Key key) const override;
 
 private:
     HookStartResult Connect();
@@ -41,6 +43,7 @@ private:
     std::thread thread_;
     int wake_[2] = {-1, -1};
     std::atomic<unsigned> running_{0};
+    std::atomic<bool> escHeld_{false};
     quint8 xinputOpcode_ = 0;
     // Reader-thread state.
     quint32 lastLeftPress_ = 0;
