@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
         reset();
         QElapsedTimer burstTimer;
         burstTimer.start();
+        desktop->PrepareToType(text.toStdU32String());
         for (const QChar c : text) {
             desktop->CharDown(c.unicode());
             desktop->CharUp(c.unicode());
