@@ -288,7 +288,8 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
         Wait(SecondsToMs(load_.delays.cellDelay + *extra));
     }
     if (state.javaTarget) {
-        AwaitJavaEvents(state);
+        AwaitJavaQuiet(state.javaAtCellStart + quint32(std::max(0, state.expectedEvents)),
+                       kJavaQuietMs);
     }
     if (env_.script != nullptr && env_.script->IsRunning()) {
         env_.script->CallScript(kSheetHooks[sheet][1] + QString::number(col) + u',' +
@@ -523,21 +524,20 @@ bool LoadRunner::Paste(const QString& value, RunState& state) {
     return true;
 }
 
-void LoadRunner::AwaitJavaEvents(const RunState& state) {
+void LoadRunner::AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs) {
     const HookCounters& counters = env_.counters;
-    const quint32 target = state.javaAtCellStart + quint32(std::max(0, state.expectedEvents));
     quint32 seen = counters.javaEvents();
     qint64 lastEvent = env_.clock.NowMs();
     waiter_.WaitUntil([&] {
         const quint32 now = counters.javaEvents();
-        if (now >= target) {
+        if (target && now >= *target) {
             return true;
         }
         if (now != seen) {
             seen = now;
             lastEvent = env_.clock.NowMs();
         }
-        return env_.clock.NowMs() - lastEvent >= kJavaQuietMs;
+        return env_.clock.NowMs() - lastEvent >= quietMs;
     });
 }
 

@@ -69,6 +69,10 @@ public:
     KeySender& keySender() { return sender_; }
     WindowControl& windowControl() { return windows_; }
 
+    // Waits until the Java monitor has counted `target` events, or has counted none for
+    // `quietMs`, or a stop is requested. Without a target only the quiet ends it.
+    void AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs);
+
     // The whole-number position of a mouse command's text ("*ML(10,20)"); nothing when the
     // coordinates are not whole decimal numbers.
     static std::optional<QPoint> MousePosition(const QString& text);
@@ -82,7 +86,6 @@ private:
     CellOutcome SendData(int sheet, int col, RunState& state, QString& errorText);
     CellOutcome Click(const QString& text, RunState& state, QString& errorText);
     bool Paste(const QString& value, RunState& state);
-    void AwaitJavaEvents(const RunState& state);
     void DecideJavaTarget(RunState& state);
     // A command's extra delay in seconds: 0 when the table has none, nothing when its value is
     // not a number.

@@ -155,16 +155,7 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
         }
         if (loadControl) {
             if (windows.IsJavaForeground()) {
-                const HookCounters& counters = env.counters;
-                quint32 seen = counters.javaEvents();
-                qint64 quietSince = clock.NowMs();
-                runner.waiter().WaitUntil([&] {
-                    if (counters.javaEvents() != seen) {
-                        seen = counters.javaEvents();
-                        quietSince = clock.NowMs();
-                    }
-                    return clock.NowMs() - quietSince >= kJavaSettleMs;
-                });
+                runner.AwaitJavaQuiet(std::nullopt, kJavaSettleMs);
             }
             hooks->Stop(InputHooks::Hook::KeyMonitor);
             hooks->Stop(InputHooks::Hook::JavaMonitor);

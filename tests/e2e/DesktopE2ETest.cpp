@@ -1,5 +1,5 @@
 // The X11 desktop against real programs on a real X server, without and with a window manager.
-#include "XServer.h"
+#include "DesktopFixture.h"
 #include "macro/KeySender.h"
 #include "macro/WindowControl.h"
 #include "platform/HookCounters.h"
@@ -28,16 +28,8 @@ using test::XServer;
 
 const QString kForm = QStringLiteral(QV_TEST_FORM);
 
-class DesktopE2E : public ::testing::TestWithParam<bool> {
+class DesktopE2E : public test::DesktopFixture {
 protected:
-    void SetUp() override {
-        QString error;
-        server = XServer::Start(GetParam(), &error);
-        ASSERT_TRUE(server) << error.toStdString();
-        desktop = X11Desktop::Open(server->display());
-        ASSERT_TRUE(desktop);
-    }
-
     std::unique_ptr<Target> StartForm(const QString& title,
                                       const QProcessEnvironment& env = QProcessEnvironment()) {
         auto form = std::make_unique<Target>(*server, kForm, QStringList{u"--title"_s, title}, env);
@@ -53,32 +45,6 @@ protected:
         return form;
     }
 
-    WindowId WaitForWindow(const QString& title, int timeoutMs = 20000) {
-        QDeadlineTimer deadline(timeoutMs);
-        do {
-            for (const WindowInfo& w : desktop->TopLevelWindows()) {
-                if (w.title == title && w.visible) {
-                    return w.id;
-                }
-            }
-            QThread::msleep(10);
-        } while (!deadline.hasExpired());
-        return 0;
-    }
-
-    // A program takes keys only once it has handled the focus it was given.
-    static bool WaitUntilActive(Target& form, int timeoutMs = 15000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            form.Send("active");
-            if (form.WaitForLine("active") == "active 1") {
-                return true;
-            }
-            QThread::msleep(10);
-        }
-        return false;
-    }
-
     bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
         QDeadlineTimer deadline(timeoutMs);
         while (!condition()) {
@@ -90,14 +56,6 @@ protected:
         }
         return true;
     }
-
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<X11Desktop> desktop;
-    SystemClock clock;
-    HookCounters counters;
-    Waiter waiter{clock, [this] {
-                      return counters.stopRequested();
-                  }};
 };
 
 TEST_P(DesktopE2E, TypesIntoTheNamedWindowOnlyWithCharactersTheKeymapLacks) {

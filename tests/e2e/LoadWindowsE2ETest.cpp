@@ -1,6 +1,6 @@
 // The progress window of a load on a real X server: it shows and counts while the target
 // application keeps the keyboard, without and with a window manager.
-#include "XServer.h"
+#include "DesktopFixture.h"
 #include "macro/KeySender.h"
 #include "macro/WindowControl.h"
 #include "platform/HookCounters.h"
@@ -18,53 +18,7 @@ namespace {
 using test::Target;
 using test::XServer;
 
-class LoadWindowsE2E : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        QString error;
-        server = XServer::Start(GetParam(), &error);
-        ASSERT_TRUE(server) << error.toStdString();
-        desktop = X11Desktop::Open(server->display());
-        ASSERT_TRUE(desktop);
-    }
-
-    WindowId WaitForWindow(const QString& title, int timeoutMs = 20000) {
-        QDeadlineTimer deadline(timeoutMs);
-        do {
-            for (const WindowInfo& w : desktop->TopLevelWindows()) {
-                if (w.title == title && w.visible) {
-                    return w.id;
-                }
-            }
-            QThread::msleep(10);
-        } while (!deadline.hasExpired());
-        return 0;
-    }
-
-    static bool IsActive(Target& form) {
-        form.Send("active");
-        return form.WaitForLine("active") == "active 1";
-    }
-
-    static bool WaitUntilActive(Target& form, int timeoutMs = 15000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!IsActive(form)) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QThread::msleep(10);
-        }
-        return true;
-    }
-
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<X11Desktop> desktop;
-    SystemClock clock;
-    HookCounters counters;
-    Waiter waiter{clock, [this] {
-                      return counters.stopRequested();
-                  }};
-};
+class LoadWindowsE2E : public test::DesktopFixture {};
 
 TEST_P(LoadWindowsE2E, ProgressWindowLeavesTheKeyboardWithTheTarget) {
     Target form(*server, QStringLiteral(QV_TEST_FORM), {u"--title"_s, u"QV Target"_s});
