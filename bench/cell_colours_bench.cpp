@@ -2,8 +2,8 @@
 // with the default white colours, measured in the same run. The sheet mixes data, commands and
 // keystroke cells; with white options the kinds are never worked out.
 // Runs on the offscreen platform unless another is chosen.
-#include "app/MainWindow.h"
-#include "grid/EditGrid.h"
+#include "app/TfrmQuorvane.h"
+#include "grid/ui/TEditGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // measured in the same run: opening the load file into the window and showing it, and painting
 // one screenful after jumping to the middle (Ctrl+Down through a gap) and to the end (Ctrl+End).
 // Runs on the offscreen platform unless another is chosen.
-#include "app/MainWindow.h"
-#include "grid/EditGrid.h"
+#include "app/TfrmQuorvane.h"
+#include "grid/ui/TEditGrid.h"
 #include "loadfile/LoadFile.h"
 
 #include <QApplication>

@@ -5,13 +5,10 @@
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "macro/LoadSetup.h"
-#include "macro/LoadWindows.h"
-#include "macro/ProgressWindow.h"
-#include "platform/Clock.h"
+#include "macro/ui/LoadWindows.h"
+#include "macro/ui/TfrmProgress.h"
 #include "platform/HookCounters.h"
-#include "platform/gui/QtClipboard.h"
-#include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11Hooks.h"
+#include "platform/SystemDesktop.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -43,9 +40,9 @@ private:
 
 int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine) {
     QTextStream err(stderr);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        err << "Quorvane: an automatic load types into windows of an X display, and DISPLAY is "
-               "not set.\n";
+    if (const QString problem = SystemDisplayProblem(); !problem.isEmpty()) {
+        err << "Quorvane: an automatic load types into the windows of a display, and " << problem
+            << ".\n";
         return kRunFailed;
     }
     QApplication app(argc, argv);
@@ -66,17 +63,14 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         return kRunFailed;
     }
 
-    const std::unique_ptr<X11Desktop> desktop = X11Desktop::OnQtConnection();
-    if (!desktop) {
-        err << "Quorvane: the X display cannot be used for typing (the XTEST extension is "
-               "missing).\n";
+    QString problem;
+    const std::optional<LoadDesktopRec> system = OpenSystemDesktop(&problem);
+    if (!system) {
+        err << "Quorvane: " << problem << ".\n";
         return kRunFailed;
     }
-    X11Hooks hooks;
     HookCounters counters;
-    counters.Attach(hooks);
-    QtClipboard clipboard;
-    SystemClock clock;
+    counters.Attach(*system->hooks);
     // The progress window as in any load; there is no main window to bring back.
     TfrmProgress progress([] { return true; });
     LoadWindows windows(progress);
@@ -84,8 +78,8 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         err << text << '\n';
         err.flush();
     });
-    LoadRunner runner(load,
-                      LoadEnvironment{*desktop, clipboard, counters, clock, &hooks, &windows});
+    LoadRunner runner(load, LoadEnvironment{*system->desktop, *system->clipboard, counters,
+                                            *system->clock, system->hooks.get(), &windows});
     AutomaticHost host(err);
     AllCellsScope scope(load);
     const LoadReport report = StartLoad(runner, host, scope);

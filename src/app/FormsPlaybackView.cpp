@@ -1,12 +1,12 @@
 #include "app/FormsPlaybackView.h"
 
-#include "app/UserPrompts.h"
 #include "core/AppPaths.h"
 #include "forms/FormsReader.h"
 #include "forms/FormsWriter.h"
-#include "forms/TfrmLOV.h"
-#include "grid/EditGrid.h"
+#include "forms/ui/TfrmLOV.h"
+#include "grid/ui/TEditGrid.h"
 #include "loadfile/LoadDocument.h"
+#include "ui/UserPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>

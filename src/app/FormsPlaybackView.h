@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WindowFormsPrompts.h"
 #include "forms/DropLists.h"
+#include "forms/ui/WindowFormsPrompts.h"
 #include "grid/SheetModel.h"
 #include "loadfile/LoadFile.h"
 

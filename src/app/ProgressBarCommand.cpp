@@ -1,9 +1,9 @@
 #include "app/ProgressBarCommand.h"
 
-#include "app/Options.h"
-#include "app/OptionsDialog.h"
-#include "app/UserPrompts.h"
-#include "macro/ProgressWindow.h"
+#include "macro/model/Options.h"
+#include "macro/ui/TfrmOptions.h"
+#include "macro/ui/TfrmProgress.h"
+#include "ui/UserPrompts.h"
 
 using namespace Qt::StringLiterals;
 

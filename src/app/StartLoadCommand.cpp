@@ -1,10 +1,10 @@
 #include "app/StartLoadCommand.h"
 
-#include "app/MainWindow.h"
-#include "app/UserPrompts.h"
+#include "app/TfrmQuorvane.h"
 #include "core/DebugLog.h"
-#include "macro/LoadWindows.h"
-#include "macro/ProgressWindow.h"
+#include "macro/ui/LoadWindows.h"
+#include "macro/ui/TfrmProgress.h"
+#include "ui/UserPrompts.h"
 
 #include <QAction>
 #include <exception>

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "macro/LoadSetup.h"
-#include "platform/Clipboard.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
 #include "platform/HookCounters.h"
-#include "platform/InputHooks.h"
+#include "platform/SystemDesktop.h"
 
 #include <memory>
 
@@ -15,14 +12,6 @@ class DebugLog;
 class LoadWindows;
 class TfrmQuorvane;
 class UserPrompts;
-
-// What a load types into: the desktop with its hooks and clipboard, and the clock of its waits.
-struct LoadDesktopRec {
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<InputHooks> hooks; // may be null: no Esc hook, no Load Control
-    std::unique_ptr<Clipboard> clipboard;
-    std::unique_ptr<Clock> clock;
-};
 
 // Tools > Start Load (F5, the toolbar's Send Data): Start Load with the main window's load, its
 // Run Load dialog and progress window.

@@ -1,22 +1,19 @@
 #include "app/AutomaticRun.h"
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
-#include "app/FileTypes.h"
-#include "app/MainWindow.h"
-#include "app/SplashWindow.h"
 #include "app/StartLoadCommand.h"
+#include "app/TfrmQuorvane.h"
+#include "app/TfrmSplash.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
-#include "platform/gui/QtClipboard.h"
-#include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11Hooks.h"
+#include "platform/SystemDesktop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,8 +29,7 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     QApplication app(argc, argv);
     qv::MigrateFormerVendorSettings();
-    qv::RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                          QCoreApplication::applicationFilePath());
+    qv::RegisterSystemFileTypes(QCoreApplication::applicationFilePath());
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
     qv::LoadDefaults defaults = qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets);
     std::unique_ptr<qv::TfrmSplash> splash;
@@ -43,16 +39,9 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
         splash->ShowFading();
     }
     qv::TfrmQuorvane window(std::move(defaults), nullptr, nullptr, secrets.get());
-    // Loads type into the windows of the X display the program runs on.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (std::unique_ptr<qv::X11Desktop> desktop = qv::X11Desktop::OnQtConnection()) {
-            qv::LoadDesktopRec rec;
-            rec.desktop = std::move(desktop);
-            rec.hooks = std::make_unique<qv::X11Hooks>();
-            rec.clipboard = std::make_unique<qv::QtClipboard>();
-            rec.clock = std::make_unique<qv::SystemClock>();
-            window.SetLoadDesktop(std::move(rec));
-        }
+    // Loads type into the windows of the display the program runs on.
+    if (std::optional<qv::LoadDesktopRec> desktop = qv::OpenSystemDesktop()) {
+        window.SetLoadDesktop(std::move(*desktop));
     }
     window.show();
     // The start-up actions wait until the splash has been seen.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/FormsState.h"
+#include "forms/model/FormsState.h"
 #include "grid/SheetModel.h"
 #include "loadfile/LoadFile.h"
 

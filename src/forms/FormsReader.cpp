@@ -1,12 +1,12 @@
 #include "forms/FormsReader.h"
 
-#include "app/Options.h"
 #include "core/CellEscapes.h"
 #include "core/CodePage.h"
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "forms/RecordedText.h"
 #include "grid/ValidationRulesText.h"
+#include "macro/model/Options.h"
 
 #include <QHash>
 #include <QSet>

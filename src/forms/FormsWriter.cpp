@@ -1,6 +1,5 @@
 #include "forms/FormsWriter.h"
 
-#include "app/Options.h"
 #include "core/CellEscapes.h"
 #include "core/CodePage.h"
 #include "core/TextFile.h"
@@ -8,6 +7,7 @@
 #include "forms/FormsReader.h"
 #include "forms/RecordedText.h"
 #include "grid/ValidationRulesText.h"
+#include "macro/model/Options.h"
 
 #include <QFile>
 #include <QFileInfo>

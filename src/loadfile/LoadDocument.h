@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/Options.h"
-#include "forms/FormsState.h"
+#include "forms/model/FormsState.h"
 #include "grid/SheetModel.h"
 #include "loadfile/LoadFileFormat.h"
 #include "loadfile/Protection.h"
-#include "macro/CommandTable.h"
-#include "macro/Delays.h"
-#include "macro/RunLoadSettings.h"
+#include "macro/model/CommandTable.h"
+#include "macro/model/Delays.h"
+#include "macro/model/Options.h"
+#include "macro/model/RunLoadSettings.h"
 
 #include <QLocale>
 #include <array>

@@ -1,6 +1,6 @@
 #include "loadfile/LoadDump.h"
 
-#include "browser/HtmlInfo.h"
+#include "browser/model/HTMLInfo.h"
 #include "loadfile/LoadDocument.h"
 
 #include <QJsonArray>

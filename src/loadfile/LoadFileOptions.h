@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Options.h"
 #include "loadfile/Protection.h"
-#include "macro/RunLoadSettings.h"
+#include "macro/model/Options.h"
+#include "macro/model/RunLoadSettings.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "loadfile/SheetLines.h"
 
-#include "browser/HtmlInfo.h"
+#include "browser/model/HTMLInfo.h"
 #include "core/CellEscapes.h"
 #include "core/TextHelpers.h"
 #include "grid/SheetModel.h"

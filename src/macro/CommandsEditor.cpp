@@ -1,6 +1,6 @@
 #include "macro/CommandsEditor.h"
 
-#include "macro/CellKinds.h"
+#include "macro/model/CellKinds.h"
 
 #include <numeric>
 

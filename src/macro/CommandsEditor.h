@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macro/CommandTable.h"
+#include "macro/model/CommandTable.h"
 
 #include <QList>
 #include <QString>

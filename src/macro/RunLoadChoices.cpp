@@ -1,6 +1,6 @@
 #include "macro/RunLoadChoices.h"
 
-#include "browser/HtmlInfo.h"
+#include "browser/model/HTMLInfo.h"
 #include "core/TextHelpers.h"
 #include "loadfile/LoadDocument.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "macro/LoadParams.h"
-#include "macro/RunLoadSettings.h"
+#include "macro/model/RunLoadSettings.h"
 
 #include <QString>
 #include <QStringList>

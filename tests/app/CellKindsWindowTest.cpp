@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
-#include "app/CellKindAids.h"
-#include "app/MainWindow.h"
+#include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
-#include "grid/EditGrid.h"
+#include "grid/ui/TEditGrid.h"
+#include "macro/CellKindAids.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,11 +3,11 @@
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/FormsPlaybackView.h"
-#include "app/MainWindow.h"
+#include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
-#include "forms/TfrmHeader.h"
-#include "forms/TfrmLOV.h"
-#include "grid/EditGrid.h"
+#include "forms/ui/TfrmHeader.h"
+#include "forms/ui/TfrmLOV.h"
+#include "grid/ui/TEditGrid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
-#include "app/MainWindow.h"
-#include "grid/EditGrid.h"
+#include "app/TfrmQuorvane.h"
+#include "grid/ui/TEditGrid.h"
 #include "loadfile/LoadFile.h"
-#include "macro/CommandsDialog.h"
-#include "macro/SelectionDialog.h"
+#include "macro/ui/TfrmCommands.h"
+#include "macro/ui/TfrmSelection.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "WhenShown.h"
-#include "app/MainWindow.h"
-#include "grid/ColumnSetupDialog.h"
-#include "grid/EditGrid.h"
-#include "loadfile/PasswordDialog.h"
-#include "loadfile/ProtectDialog.h"
+#include "app/TfrmQuorvane.h"
+#include "grid/ui/TEditGrid.h"
+#include "grid/ui/TfrmTitle.h"
+#include "loadfile/ui/TfrmPassword.h"
+#include "loadfile/ui/TfrmProtect.h"
 
 #include <QAction>
 #include <QApplication>

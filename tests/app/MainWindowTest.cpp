@@ -1,12 +1,11 @@
-#include "app/MainWindow.h"
-
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
-#include "app/OptionsDialog.h"
 #include "app/RecentFiles.h"
-#include "grid/EditGrid.h"
-#include "grid/FindDialog.h"
-#include "macro/DelayDialog.h"
+#include "app/TfrmQuorvane.h"
+#include "grid/ui/TEditGrid.h"
+#include "grid/ui/TfrmFind.h"
+#include "macro/ui/TfrmDelay.h"
+#include "macro/ui/TfrmOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "app/MainWindow.h"
-#include "app/OptionsDialog.h"
-#include "macro/ProgressWindow.h"
+#include "app/TfrmQuorvane.h"
+#include "macro/ui/TfrmOptions.h"
+#include "macro/ui/TfrmProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>

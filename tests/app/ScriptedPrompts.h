@@ -1,7 +1,7 @@
 #pragma once
 
 // A message-box and file-dialog seam for main-window tests.
-#include "app/UserPrompts.h"
+#include "ui/UserPrompts.h"
 
 #include <QStringList>
 #include <deque>

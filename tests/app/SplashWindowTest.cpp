@@ -1,8 +1,7 @@
 // The start-up splash and the toolbar's message panel.
-#include "app/SplashWindow.h"
-
 #include "TestEnvironment.h"
 #include "app/MessagePanel.h"
+#include "app/TfrmSplash.h"
 
 #include <QFile>
 #include <QLabel>

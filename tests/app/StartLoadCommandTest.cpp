@@ -4,7 +4,7 @@
 
 #include "ScriptedPrompts.h"
 #include "WhenShown.h"
-#include "app/MainWindow.h"
+#include "app/TfrmQuorvane.h"
 #include "platform/memory/FakeClock.h"
 #include "platform/memory/MemoryClipboard.h"
 #include "platform/memory/MemoryDesktop.h"

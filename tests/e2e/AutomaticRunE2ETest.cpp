@@ -4,7 +4,7 @@
 #include "XServer.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
-#include "macro/CommandTable.h"
+#include "macro/model/CommandTable.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QDeadlineTimer>

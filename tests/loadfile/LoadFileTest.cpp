@@ -1,7 +1,7 @@
 #include "loadfile/LoadFile.h"
 
 #include "TestEnvironment.h"
-#include "browser/HtmlInfo.h"
+#include "browser/model/HTMLInfo.h"
 #include "core/TextFile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "macro/RunLoadChoices.h"
 
-#include "browser/HtmlInfo.h"
+#include "browser/model/HTMLInfo.h"
 #include "loadfile/LoadDocument.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 //   show          the window as a load shows it (stays on top); answers "shown" once it is exposed
 //   rows <n>      rows done of 10; answers "rows <text of the counter>"
 //   hide          as after a load; answers "hidden"
-#include "macro/LoadWindows.h"
-#include "macro/ProgressWindow.h"
+#include "macro/ui/LoadWindows.h"
+#include "macro/ui/TfrmProgress.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,0 +1,50 @@
+// The system calls of the platform layer on Linux/X11.
+#include "platform/SystemDesktop.h"
+
+#include "platform/gui/QtClipboard.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Hooks.h"
+#include "platform/x11/XdgFileTypes.h"
+
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace qv {
+
+QString SystemDisplayProblem() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return QStringLiteral("DISPLAY is not set");
+    }
+    return QString();
+}
+
+std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem) {
+    const auto fail = [problem](const QString& why) -> std::optional<LoadDesktopRec> {
+        if (problem) {
+            *problem = why;
+        }
+        return std::nullopt;
+    };
+    // Loads type into the windows of the X display the program itself runs on.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return fail(QStringLiteral("the program does not run on an X display"));
+    }
+    std::unique_ptr<X11Desktop> desktop = X11Desktop::OnQtConnection();
+    if (!desktop) {
+        return fail(QStringLiteral("the X display cannot be used for typing (the XTEST extension "
+                                   "is missing)"));
+    }
+    LoadDesktopRec rec;
+    rec.desktop = std::move(desktop);
+    rec.hooks = std::make_unique<X11Hooks>();
+    rec.clipboard = std::make_unique<QtClipboard>();
+    rec.clock = std::make_unique<SystemClock>();
+    return rec;
+}
+
+void RegisterSystemFileTypes(const QString& executable) {
+    RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                      executable);
+}
+
+} // namespace qv

@@ -1,0 +1,354 @@
+#include "SheetTestSupport.h"
+#include "grid/ui/TEditGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+namespace {
+
+class EditGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sheet = test::MakeSheet();
+        grid = std::make_unique<TEditGrid>(sheet.get());
+        grid->resize(640, 400);
+        grid->show();
+        grid->activateWindow();
+        grid->setFocus();
+        QApplication::processEvents();
+    }
+
+    QPoint CellCentre(int col, int row) const { return grid->CellRect(col, row).center(); }
+    QWidget* View() const { return grid->viewport(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
+        QTest::keyClick(target, key, mods);
+    }
+    void Type(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+    QColor PixelAt(int col, int row, QPoint offset = {5, 5}) {
+        const QImage image = View()->grab().toImage();
+        return image.pixelColor(grid->CellRect(col, row).topLeft() + offset);
+    }
+
+    std::unique_ptr<SheetModel> sheet;
+    std::unique_ptr<TEditGrid> grid;
+};
+
+TEST_F(EditGridTest, TypingOverwritesTheCellAndF2KeepsItsText) {
+    sheet->SetCells(1, 1, u"xyz"_s);
+    Type(u"a"_s);
+    ASSERT_TRUE(grid->EditMode());
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), u"a"_s);
+    EXPECT_EQ(sheet->GetCells(1, 1), u"a"_s); // the cell follows the editor
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(sheet->GetCells(1, 1), u"a"_s);
+
+    sheet->SetCells(1, 1, u"xyz"_s);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditMode());
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), u"xyz"_s);
+    EXPECT_EQ(grid->CellEditor()->textCursor().position(), 3);
+    Type(u"q"_s);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(sheet->GetCells(1, 1), u"xyzq"_s);
+}
+
+TEST_F(EditGridTest, ClosingTheEditorBringsTheExtentUpToDate) {
+    grid->FocusCell(3, 7);
+    Type(u"v"_s);
+    EXPECT_EQ(sheet->LastRow(), 0); // not while typing
+    Key(Qt::Key_Return);
+    EXPECT_EQ(sheet->LastRow(), 7);
+    EXPECT_EQ(sheet->LastCol(), 3);
+    EXPECT_EQ(sheet->Current(), (CellPos{3, 8}));
+    // Emptying the only cell shrinks the extent again.
+    grid->FocusCell(3, 7);
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(sheet->GetCells(3, 7), QString());
+    EXPECT_EQ(sheet->LastRow(), 0);
+    EXPECT_EQ(sheet->Current(), (CellPos{4, 7}));
+}
+
+TEST_F(EditGridTest, AltEnterMakesTwoLinesAndEnterOnTheLastRowStays) {
+    const int lastRow = sheet->RowCount() - 1;
+    grid->FocusCell(2, lastRow);
+    Type(u"a"_s);
+    Key(Qt::Key_Return, Qt::AltModifier);
+    Type(u"b"_s);
+    EXPECT_EQ(sheet->GetCells(2, lastRow), u"a\r\nb"_s);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditMode());
+    // The row grew with the data: the sheet keeps spare rows below the last one.
+    const int rowsNow = sheet->RowCount() - 1;
+    grid->FocusCell(2, rowsNow);
+    Type(u"c"_s);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(sheet->Current().Row, rowsNow);
+    EXPECT_EQ(sheet->LastRow(), rowsNow); // the grid grew below it all the same
+    EXPECT_GT(sheet->RowCount() - 1, rowsNow);
+}
+
+TEST_F(EditGridTest, TwoLineCellIsPaintedOnTwoLines) {
+    sheet->SetRowHeights(1, 60);
+    sheet->SetCells(1, 1, u"W\r\nW"_s);
+    sheet->SetCells(2, 1, u"W"_s);
+    grid->FocusCell(5, 5);
+    grid->SetTopRow(1);
+    const QImage image = View()->grab().toImage();
+    const auto inkRows = [&](int col) {
+        const QRect rect = grid->CellRect(col, 1);
+        int rows = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            for (int x = rect.left() + 1; x < rect.right(); ++x) {
+                if (image.pixelColor(x, y).lightness() < 128) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_GT(inkRows(1), inkRows(2) * 3 / 2);
+}
+
+struct JumpCase {
+    const char* name;
+    int fromRow;
+    Qt::Key key;
+    int expectedRow; // -1: the grid's last row
+};
+
+class EditGridJumpTest : public EditGridTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(EditGridJumpTest, CtrlArrowsJumpToTheEndsOfBlocks) {
+    for (int row = 1; row <= 10; ++row) {
+        sheet->SetCells(2, row, QString::number(row));
+    }
+    sheet->SetCells(2, 30, u"x"_s);
+    sheet->SetCells(2, 31, u"y"_s);
+    const JumpCase& c = GetParam();
+    grid->FocusCell(2, c.fromRow);
+    Key(c.key, Qt::ControlModifier);
+    const int expected = c.expectedRow < 0 ? sheet->RowCount() - 1 : c.expectedRow;
+    EXPECT_EQ(sheet->Current(), (CellPos{2, expected})) << c.name;
+    EXPECT_EQ(sheet->Selection(), (CellRect{2, expected, 2, expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, EditGridJumpTest,
+    ::testing::Values(JumpCase{"down within a block", 3, Qt::Key_Down, 10},
+                      JumpCase{"down from a block's end to the next block", 10, Qt::Key_Down, 30},
+                      JumpCase{"down from the last data row", 31, Qt::Key_Down, -1},
+                      JumpCase{"up from an empty cell below the data", 50, Qt::Key_Up, 31},
+                      JumpCase{"up from an empty cell between blocks", 20, Qt::Key_Up, 10},
+                      JumpCase{"up within a block", 7, Qt::Key_Up, 1},
+                      JumpCase{"up from the first row stays", 1, Qt::Key_Up, 1}));
+
+TEST_F(EditGridTest, CtrlDownFromTheEndOfTheOnlyBlockGoesToTheLastRow) {
+    for (int row = 1; row <= 10; ++row) {
+        sheet->SetCells(1, row, u"d"_s);
+    }
+    grid->FocusCell(1, 10);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(sheet->Current().Row, sheet->RowCount() - 1);
+    grid->FocusCell(1, 50);
+    Key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(sheet->Current().Row, 10);
+    // Shift extends the selection from the anchor.
+    grid->FocusCell(1, 3);
+    Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sheet->Selection(), (CellRect{1, 3, 1, 10}));
+}
+
+TEST_F(EditGridTest, KeyFilterRefusesCharactersTheColumnDoesNotTake) {
+    ValidationRule rule;
+    rule.DataType = DataTypeCode::Numeric;
+    sheet->SetValidationRule(1, rule);
+    grid->FocusCell(1, 1);
+    Type(u"x"_s);
+    EXPECT_FALSE(grid->EditMode());
+    Type(u"7"_s);
+    ASSERT_TRUE(grid->EditMode());
+    Type(u"y8"_s);
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), u"78"_s);
+}
+
+TEST_F(EditGridTest, DeleteClearsTheSelectionAndTheEnterKeysMove) {
+    test::FillRows(*sheet, {{u"a", u"b"}, {u"c", u"d"}});
+    grid->FocusCell(1, 1);
+    grid->FocusCell(2, 1, true);
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(sheet->IsCellEmpty(1, 1));
+    EXPECT_TRUE(sheet->IsCellEmpty(2, 1));
+    EXPECT_EQ(sheet->GetCells(1, 2), u"c"_s);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(sheet->Current(), (CellPos{2, 2}));
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(sheet->Current(), (CellPos{2, 1}));
+}
+
+TEST_F(EditGridTest, TitlesSelectWholeColumnsAndRowsAndRightClicksKeepSelections) {
+    test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}, {u"g", u"h", u"i"}});
+    QTest::mouseClick(View(), Qt::LeftButton, {}, CellCentre(2, 0));
+    EXPECT_EQ(sheet->Selection(), (CellRect{2, 1, 2, 3}));
+    // A right click on the wholly selected column keeps it for the pop-up menu.
+    QTest::mouseClick(View(), Qt::RightButton, {}, CellCentre(2, 0));
+    EXPECT_EQ(sheet->Selection(), (CellRect{2, 1, 2, 3}));
+    QTest::mouseClick(View(), Qt::LeftButton, {}, CellCentre(0, 2));
+    EXPECT_EQ(sheet->Selection(), (CellRect{1, 2, 3, 2}));
+    QTest::mouseClick(View(), Qt::LeftButton, {}, CellCentre(0, 0));
+    EXPECT_EQ(sheet->Selection(), (CellRect{1, 1, 3, 3}));
+
+    grid->FocusCell(1, 1);
+    grid->FocusCell(2, 2, true);
+    QTest::mouseClick(View(), Qt::RightButton, {}, CellCentre(2, 1));
+    EXPECT_EQ(sheet->Selection(), (CellRect{1, 1, 2, 2}));
+    QTest::mouseClick(View(), Qt::RightButton, {}, CellCentre(3, 3));
+    EXPECT_EQ(sheet->Selection(), (CellRect{3, 3, 3, 3}));
+}
+
+TEST_F(EditGridTest, RowNumberDragSelectsWholeRows) {
+    test::FillRows(*sheet, {{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}, {u"g", u"h"}});
+    QTest::mousePress(View(), Qt::LeftButton, {}, CellCentre(0, 1));
+    QMouseEvent move(QEvent::MouseMove, CellCentre(0, 3), View()->mapToGlobal(CellCentre(0, 3)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &move);
+    QTest::mouseRelease(View(), Qt::LeftButton, {}, CellCentre(0, 3));
+    EXPECT_EQ(sheet->Selection(), (CellRect{1, 1, 2, 3}));
+}
+
+TEST_F(EditGridTest, DoubleClickOpensTheEditorAndWheelScrollsOneRow) {
+    sheet->SetCells(2, 2, u"text"_s);
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, CellCentre(2, 2));
+    ASSERT_TRUE(grid->EditMode());
+    EXPECT_EQ(sheet->Current(), (CellPos{2, 2}));
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), u"text"_s);
+    Key(Qt::Key_Escape);
+
+    const CellPos before = sheet->Current();
+    QWheelEvent down(CellCentre(2, 2), View()->mapToGlobal(CellCentre(2, 2)), {}, {0, -120},
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View(), &down);
+    EXPECT_EQ(grid->TopRow(), 2);
+    QWheelEvent up(CellCentre(2, 2), View()->mapToGlobal(CellCentre(2, 2)), {}, {0, 120},
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View(), &up);
+    QApplication::sendEvent(View(), &up);
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_EQ(sheet->Current(), before);
+}
+
+TEST_F(EditGridTest, CellColoursFollowCurrentSelectionAndInvalidMarks) {
+    test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+    sheet->SetCellInvalid(2, 1, true);
+    sheet->SetCellInvalid(3, 2, true);
+    grid->OnCellColour = [](int col, int) {
+        return col == 1 ? QColor(0, 0, 255) : QColor(Qt::white);
+    };
+    grid->FocusCell(1, 1);
+    grid->FocusCell(2, 1, true); // selection (1,1)-(2,1), current (2,1)
+    grid->FocusCell(1, 1);
+    grid->FocusCell(2, 1, true);
+    sheet->SetSelection({3, 1}, {1, 1}); // current (1,1), selection includes the invalid (2,1)
+    grid->viewport()->update();
+    EXPECT_EQ(PixelAt(1, 1), QColor(Qt::white));     // current
+    EXPECT_EQ(PixelAt(2, 1), QColor(234, 236, 245)); // selected beats invalid
+    EXPECT_EQ(PixelAt(3, 2), QColor(254, 209, 206)); // invalid
+    EXPECT_EQ(PixelAt(1, 2), QColor(0, 0, 255));     // the owner's colour
+    EXPECT_EQ(PixelAt(2, 2), QColor(Qt::white));
+}
+
+TEST_F(EditGridTest, AmpersandIsPaintedAsText) {
+    // "&&" drawn with mnemonic processing would show one character; unprocessed it shows two.
+    sheet->SetColWidths(1, 120);
+    sheet->SetColWidths(2, 120);
+    sheet->SetCells(1, 1, u"&&&&"_s);
+    sheet->SetCells(2, 1, u"&&"_s);
+    grid->FocusCell(5, 5);
+    const QImage image = View()->grab().toImage();
+    const auto inkColumns = [&](int col) {
+        const QRect rect = grid->CellRect(col, 1);
+        int count = 0;
+        for (int x = rect.left() + 1; x < rect.right(); ++x) {
+            for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+                if (image.pixelColor(x, y).lightness() < 128) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(inkColumns(1), inkColumns(2) * 3 / 2);
+    EXPECT_GT(inkColumns(2), 0);
+}
+
+TEST_F(EditGridTest, ScrollingAJumpToTheEndOfALargeSheetShowsTheCurrentCell) {
+    sheet->SetCells(1, 5000, u"end"_s);
+    grid->FocusCell(1, 1);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(sheet->Current().Row, 5000);
+    EXPECT_FALSE(grid->CellRect(1, 5000).isEmpty());
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(sheet->Current(), (CellPos{sheet->ColCount() - 1, sheet->RowCount() - 1}));
+    EXPECT_FALSE(grid->CellRect(sheet->ColCount() - 1, sheet->RowCount() - 1).isEmpty());
+}
+
+TEST_F(EditGridTest, DateColumnsShowTheDateBoxWhichWritesTheCell) {
+    ValidationRule rule;
+    rule.DataType = DataTypeCode::Date;
+    rule.DataFormat = DataFormatCode::DayMonYear;
+    sheet->SetValidationRule(2, rule);
+    sheet->SetCells(2, 3, u"05-Mar-2024"_s);
+    sheet->SetCells(2, 4, u"not a date"_s);
+    grid->FocusCell(2, 3);
+    QDateEdit* box = grid->DateBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->displayFormat(), u"dd-MMM-yyyy"_s);
+    EXPECT_EQ(box->date(), QDate(2024, 3, 5));
+    box->setDate(QDate(2025, 12, 24));
+    EXPECT_EQ(sheet->GetCells(2, 3), u"24-Dec-2025"_s);
+    // A text that is no date leaves the box's date alone and the cell unchanged.
+    grid->FocusCell(2, 4);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->date(), QDate(2025, 12, 24));
+    EXPECT_EQ(sheet->GetCells(2, 4), u"not a date"_s);
+    // Other columns hide it; so does switching the picker off.
+    grid->FocusCell(1, 4);
+    EXPECT_FALSE(box->isVisible());
+    sheet->UseDatePicker = false;
+    grid->FocusCell(2, 3);
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(EditGridTest, AltPageKeysAskForAnotherSheet) {
+    std::vector<int> directions;
+    QObject::connect(grid.get(), &TEditGrid::SheetSwitch,
+                     [&](int direction) { directions.push_back(direction); });
+    Key(Qt::Key_PageDown, Qt::AltModifier);
+    Key(Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(directions, (std::vector<int>{1, -1}));
+}
+
+} // namespace
+} // namespace qv
