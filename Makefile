@@ -4,7 +4,7 @@ BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR   := -G Ninja
 
-.PHONY: all deps configure build test run bench clean format
+.PHONY: all deps configure build test run bench clean format lint
 
 all: build
 
@@ -27,6 +27,11 @@ bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@bash scripts/bench.sh $(BENCH_BUILD)
+
+# The naming rules of .clang-tidy over every source file of src/ (slow on two cores: not part of
+# `make test`).
+lint: configure
+	@run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/src/.*\.cpp$$'
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

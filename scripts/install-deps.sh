@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     cmake ninja-build g++ pkg-config
+    # make lint
+    clang-tidy
     # fuzzing (libFuzzer ships with clang's runtime)
     clang libclang-rt-14-dev
     # Qt

@@ -291,13 +291,10 @@ void FormsPlaybackView::RefreshSource() {
 
 FormsPlaybackView::LovChoice FormsPlaybackView::SelectValue(const QString& caption,
                                                             const QStringList& values) {
-    TfrmLOV dialog(window_);
+    TfrmLOV dialog(prompts_, window_);
     if (!caption.isEmpty()) {
         dialog.setWindowTitle(caption);
     }
-    dialog.showMessage = [this, &dialog](const QString& text) {
-        prompts_.Tell(&dialog, text, dialog.windowTitle(), QMessageBox::Information);
-    };
     dialog.SetValues(values);
     const bool ok = dialog.exec() == QDialog::Accepted;
     return {ok, ok ? dialog.Value() : QString()};

@@ -11,8 +11,9 @@
 
 namespace qv {
 
-StartLoadCommand::StartLoadCommand(TfrmQuorvane& window, UserPrompts& prompts)
-    : window_(window), prompts_(prompts) {}
+StartLoadCommand::StartLoadCommand(TfrmQuorvane& window, UserPrompts& prompts,
+                                   TfrmProgress& progress, LoadScopeAsker& scope)
+    : window_(window), prompts_(prompts), progress_(progress), scope_(scope) {}
 
 StartLoadCommand::~StartLoadCommand() = default;
 
@@ -47,13 +48,13 @@ LoadReport StartLoadCommand::Run() {
     running_ = true;
     LoadReport report;
     try {
-        if (!windows_ && window_.progressWindow() != nullptr) {
-            windows_ = std::make_unique<LoadWindows>(*window_.progressWindow(), &window_);
+        if (!windows_) {
+            windows_ = std::make_unique<LoadWindows>(progress_, &window_);
         }
         LoadRunner runner(window_.Load(),
                           LoadEnvironment{*desktop_.desktop, *desktop_.clipboard, counters_,
                                           *desktop_.clock, desktop_.hooks.get(), windows_.get()});
-        report = StartLoad(runner, *this, window_.selectionDialog());
+        report = StartLoad(runner, *this, scope_);
     } catch (const std::exception&) {
         DebugLog(AppPaths::forRunningProgram())
             .write(QStringLiteral("Exception caught in SendData."));

@@ -9,7 +9,9 @@
 namespace qv {
 
 class DebugLog;
+class LoadScopeAsker;
 class LoadWindows;
+class TfrmProgress;
 class TfrmQuorvane;
 class UserPrompts;
 
@@ -17,7 +19,8 @@ class UserPrompts;
 // Run Load dialog and progress window.
 class StartLoadCommand final : public LoadHost {
 public:
-    StartLoadCommand(TfrmQuorvane& window, UserPrompts& prompts);
+    StartLoadCommand(TfrmQuorvane& window, UserPrompts& prompts, TfrmProgress& progress,
+                     LoadScopeAsker& scope);
     ~StartLoadCommand() override;
     StartLoadCommand(const StartLoadCommand&) = delete;
     StartLoadCommand& operator=(const StartLoadCommand&) = delete;
@@ -47,6 +50,8 @@ public:
 private:
     TfrmQuorvane& window_;
     UserPrompts& prompts_;
+    TfrmProgress& progress_;
+    LoadScopeAsker& scope_;
     LoadDesktopRec desktop_;
     HookCounters counters_;
     std::unique_ptr<LoadWindows> windows_;

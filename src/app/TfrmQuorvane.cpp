@@ -1,5 +1,8 @@
 #include "app/TfrmQuorvane.h"
 
+#include "app/ClipboardCommands.h"
+#include "app/CommentBox.h"
+#include "app/FindReplaceCommands.h"
 #include "app/FormsPlaybackView.h"
 #include "app/MessagePanel.h"
 #include "app/ProgressBarCommand.h"
@@ -10,17 +13,17 @@
 #include "core/TextFile.h"
 #include "grid/EditCommands.h"
 #include "grid/FillCells.h"
-#include "grid/SearchCells.h"
-#include "grid/ui/GridClipboard.h"
 #include "grid/ui/TEditGrid.h"
-#include "grid/ui/TfrmFind.h"
 #include "grid/ui/TfrmSort.h"
 #include "loadfile/LoadFile.h"
+#include "loadfile/ui/TfrmProtect.h"
 #include "macro/ui/TfrmCommands.h"
 #include "macro/ui/TfrmDelay.h"
 #include "macro/ui/TfrmOptions.h"
 #include "macro/ui/TfrmProgress.h"
 #include "macro/ui/TfrmSelection.h"
+#include "ui/DialogPrompts.h"
+#include "ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,15 +55,6 @@ namespace {
 const QString kTitle = QStringLiteral("Quorvane");
 const QString kErrorBoxCaption = QStringLiteral("Quorvane Error");
 
-// The hourglass for the length of a file operation, restored on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> prompts,
@@ -78,9 +72,8 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
     }
     CreateSheets();
     WireCellKinds();
-    forms_ = new FormsPlaybackView(*load_, *prompts_, this);
-    forms_->Attach(tabs_, grids_, txtCellText_);
     CreateBoxes();
+    CreateDialogs();
     CreateMenus();
 
     auto settings = OpenSettings(SettingsScope::User);
@@ -89,24 +82,13 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
 
     for (int i = 0; i < 4; ++i) {
         status_[size_t(i)] = new QLabel(this);
+        status_[size_t(i)]->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
         statusBar()->addWidget(status_[size_t(i)], 1);
     }
-    commentBox_ = new QPlainTextEdit(this);
-    commentBox_->setObjectName(QStringLiteral("CommentBox"));
-    commentBox_->setStyleSheet(QStringLiteral("background: rgb(255, 255, 185);"));
-    commentBox_->resize(233, 137);
-    commentBox_->hide();
-    commentBox_->installEventFilter(this);
-    connect(commentBox_, &QPlainTextEdit::textChanged, this, [this] {
-        if (commentBox_->isVisible() && !resetting_) {
-            commentEdited_ = true;
-            SetModified(true);
-        }
-    });
     clock_ = new QTimer(this);
-    connect(clock_, &QTimer::timeout, this, [this] { CommentTick(); });
+    connect(clock_, &QTimer::timeout, this, [this] { ClockTick(); });
     clock_->start(1000);
-    CommentTick();
+    ClockTick();
     current_ = grids_[LoadDocument::Main];
     ShowDataSize(current_);
     status_[1]->setText(QStringLiteral(" Row 1, Col 1"));
@@ -255,6 +237,71 @@ void TfrmQuorvane::CreateBoxes() {
     });
 }
 
+void TfrmQuorvane::CreateDialogs() {
+    // The delays dialog edits the load's delays in place; it lives as long as the window.
+    delay_ = new TfrmDelay(load_->delays, load_->commands.commandNames(), this, load_->locale());
+    connect(delay_, &TfrmDelay::loadModified, this, [this] { SetModified(true); });
+    // The options dialog edits the load's options in place; it lives as long as the window.
+    options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
+    connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
+        // "Enable Macro Loads" switches Start Load.
+        EnableByMode();
+        for (TEditGrid* grid : grids_) {
+            grid->viewport()->update();
+        }
+        if (modified) {
+            SetModified(true);
+        }
+    });
+    connect(options_, &TfrmOptions::fontOptionsChanged, this, [this] { ApplyFontOptions(); });
+    commands_ = new TfrmCommands(*load_, *prompts_, AppPaths::forRunningProgram(), this);
+    connect(commands_, &TfrmCommands::commandsConfirmed, this, [this](bool changed) {
+        if (changed) {
+            SetModified(true);
+            delay_->SyncCommandDelays(load_->commands.commandNames());
+        }
+        RefillGroupBox();
+    });
+    connect(commands_, &TfrmCommands::chosenGroupChanged, this, [this] { RefillGroupBox(); });
+    selection_ = new TfrmSelection(*load_, *prompts_, this);
+    connect(selection_, &TfrmSelection::loadChanged, this, [this] {
+        {
+            const QScopedValueRollback guard(resetting_, true);
+            cmbWindow_->setEditText(load_->targetWindow);
+        }
+        RefillGroupBox();
+        SetModified(true);
+    });
+    protect_ = new TfrmProtect(load_->protection, *prompts_, this);
+    connect(protect_, &TfrmProtect::protectionApplied, this, [this] { ApplyProtection(); });
+    // Without the main window as parent: a load minimises the main window, not this one.
+    progress_ = std::make_unique<TfrmProgress>(
+        [this] { return load_->mode == LoadMode::Macro && load_->options.enableMacro; });
+    startLoad_ = std::make_unique<StartLoadCommand>(*this, *prompts_, *progress_, *selection_);
+
+    forms_ = new FormsPlaybackView(*load_, *prompts_, this);
+    forms_->Attach(tabs_, grids_, txtCellText_);
+    comments_ = new CommentBox(
+        this, grids_, [this](const TEditGrid* grid) { return SheetProtection(grid).comments; });
+    connect(comments_, &CommentBox::modified, this, [this] { SetModified(true); });
+    findReplace_ = new FindReplaceCommands(this, *load_, grids_[LoadDocument::Main], *prompts_);
+    connect(findReplace_, &FindReplaceCommands::modified, this, [this] { SetModified(true); });
+    connect(findReplace_, &FindReplaceCommands::currentCellChanged, this,
+            [this] { ShowCurrentCell(); });
+    clipboard_ = new ClipboardCommands(
+        this, grids_, txtCellText_, [this] { return current_; }, *prompts_);
+    connect(clipboard_, &ClipboardCommands::pasted, this, [this](TEditGrid* sheet, int top) {
+        if (top == 1) {
+            RefreshTitlesFromFirstRow(sheet);
+        }
+    });
+    connect(clipboard_, &ClipboardCommands::pasteFinished, this,
+            [this](TEditGrid* sheet) { forms_->AfterPaste(sheet); });
+    connect(clipboard_, &ClipboardCommands::currentCellChanged, this,
+            [this] { ShowCurrentCell(); });
+    connect(clipboard_, &ClipboardCommands::modified, this, [this] { SetModified(true); });
+}
+
 void TfrmQuorvane::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
@@ -266,6 +313,7 @@ void TfrmQuorvane::CreateMenus() {
     mnuOpen->setShortcut(QKeySequence::Open);
     mnuSave_ = file->addAction(QStringLiteral("&Save"), this, [this] { SaveLoadFile(false); });
     mnuSave_->setShortcut(QKeySequence::Save);
+    mnuSave_->setObjectName(QStringLiteral("mnuSave"));
     file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveLoadFile(true); });
     guards_.Add(ProtectionControls::Guard::ImportData,
                 file->addAction(QStringLiteral("&Import Data"), this, [this] { ImportData(); }));
@@ -390,9 +438,6 @@ void TfrmQuorvane::CreateMenus() {
     toolbar->addAction(mnuPaste_);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    // The delays dialog edits the load's delays in place; it lives as long as the window.
-    delay_ = new TfrmDelay(load_->delays, load_->commands.commandNames(), this, load_->locale());
-    connect(delay_, &TfrmDelay::loadModified, this, [this] { SetModified(true); });
     QAction* mnuDelays = tools->addAction(QStringLiteral("D&elays && Timeouts..."), this, [this] {
         delay_->show();
         delay_->raise();
@@ -402,19 +447,6 @@ void TfrmQuorvane::CreateMenus() {
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::Delays, mnuDelays);
     guards_.Add(ProtectionControls::Guard::Delays, icnDelays);
-    // The options dialog edits the load's options in place; it lives as long as the window.
-    options_ = new TfrmOptions(*load_, *secrets_, *prompts_, this);
-    connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
-        // "Enable Macro Loads" switches Start Load.
-        EnableByMode();
-        for (TEditGrid* grid : grids_) {
-            grid->viewport()->update();
-        }
-        if (modified) {
-            SetModified(true);
-        }
-    });
-    connect(options_, &TfrmOptions::fontOptionsChanged, this, [this] { ApplyFontOptions(); });
     QAction* mnuOptions =
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
     QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
@@ -422,14 +454,10 @@ void TfrmQuorvane::CreateMenus() {
     CreateMacroCommands(edit, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
     guards_.Add(ProtectionControls::Guard::Options, icnOptions);
-    // Without the main window as parent: a load minimises the main window, not this one.
-    progress_ = std::make_unique<TfrmProgress>(
-        [this] { return load_->mode == LoadMode::Macro && load_->options.enableMacro; });
     mnuProgress_ = tools->addAction(QStringLiteral("&Progress Bar"), this, [this] {
         ShowProgressBarCommand(this, *prompts_, load_->options, *options_, *progress_);
     });
     mnuProgress_->setObjectName(QStringLiteral("mnuProgress"));
-    startLoad_ = std::make_unique<StartLoadCommand>(*this, *prompts_);
     mnuSendData_ =
         tools->addAction(QStringLiteral("&Start Load"), this, [this] { mnuSendDataClick(); });
     mnuSendData_->setObjectName(QStringLiteral("mnuSendData"));
@@ -591,7 +619,7 @@ bool TfrmQuorvane::ApplyFontOptions() {
         grid->viewport()->update();
     }
     for (QWidget* box : std::initializer_list<QWidget*>{
-             txtCellText_, txtDescription_, cmbWindow_, commentBox_, forms_->SourceBox(),
+             txtCellText_, txtDescription_, cmbWindow_, comments_->Box(), forms_->SourceBox(),
              forms_->DropListBox(), commands_ ? commands_->Grid() : nullptr}) {
         if (box != nullptr) {
             apply(box);
@@ -821,250 +849,51 @@ void TfrmQuorvane::ImportData() {
     ShowCurrentCell();
 }
 
-// --- Find and replace -------------------------------------------------------------------------
+// --- Edit commands ----------------------------------------------------------------------------
 
 void TfrmQuorvane::ShowFindDialog(bool replace) {
-    TfrmFind*& dialog = replace ? replace_ : find_;
-    if (!dialog) {
-        dialog = new TfrmFind(replace ? TfrmFind::Kind::Replace : TfrmFind::Kind::Find, this);
-        TfrmFind* self = dialog;
-        connect(dialog, &TfrmFind::FindNext, this, [this, self] { FindNext(self); });
-        connect(dialog, &TfrmFind::Closed, this, [this] {
-            show();
-            activateWindow();
-        });
-        if (replace) {
-            connect(dialog, &TfrmFind::Replace, this, [this, self] {
-                SheetModel& m = load_->main();
-                const auto outcome = ReplaceCurrentCell(m, self->FindText(), self->ReplaceText(),
-                                                        self->WholeWord(), self->MatchCase(), true);
-                grids_[LoadDocument::Main]->FocusCell(m.Current().Col, m.Current().Row);
-                if (outcome == ReplaceOutcome::NoMatch) {
-                    prompts_->Tell(self, QString::fromUtf16(kCannotFindMatchText),
-                                   QString::fromUtf16(kSearchCaption));
-                }
-            });
-            connect(dialog, &TfrmFind::ReplaceAll, this, [this, self] {
-                const int changed =
-                    SearchCells(load_->main(), self->FindText(), self->ReplaceText(),
-                                self->WholeWord(), self->MatchCase(), true, SearchMode::ReplaceAll);
-                grids_[LoadDocument::Main]->viewport()->update();
-                if (changed == 0) {
-                    prompts_->Tell(self, QString::fromUtf16(kCannotFindDataText),
-                                   QString::fromUtf16(kSearchCaption));
-                } else {
-                    SetModified(true);
-                    ShowCurrentCell();
-                }
-            });
-        }
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    findReplace_->Show(replace);
 }
-
-void TfrmQuorvane::FindNext(TfrmFind* dialog) {
-    // The search runs over the main sheet whatever sheet is active.
-    SheetModel& m = load_->main();
-    const int found = SearchCells(m, dialog->FindText(), QString(), dialog->WholeWord(),
-                                  dialog->MatchCase(), dialog->Down(), SearchMode::Find);
-    if (found == 0) {
-        prompts_->Tell(dialog, QString::fromUtf16(kCannotFindDataText),
-                       QString::fromUtf16(kSearchCaption));
-        return;
-    }
-    grids_[LoadDocument::Main]->FocusCell(m.Current().Col, m.Current().Row);
-}
-
-// --- Comments -------------------------------------------------------------------------------
 
 void TfrmQuorvane::ShowCommentBox(TEditGrid* grid, int col, int row) {
-    const QRect cell = grid->CellRect(col, row);
-    const QPoint corner = grid->viewport()->mapTo(this, cell.topRight());
-    const int w = commentBox_->width();
-    const int h = commentBox_->height();
-    int x = corner.x();
-    if (x + w > width() && x - w > 0) {
-        x -= w;
-    }
-    int y = corner.y();
-    if (y + h > height() && y - h > 0) {
-        y -= h;
-    }
-    commentBox_->move(x, y);
-    commentBox_->setReadOnly(!SheetProtection(grid).comments);
-    commentBox_->raise();
-    commentBox_->show();
-    commentGrid_ = grid;
-    commentCol_ = col;
-    commentRow_ = row;
-    commentEdited_ = false;
-    commentBox_->setFocus();
+    comments_->Show(grid, col, row);
 }
 
 void TfrmQuorvane::AddComment() {
-    SheetModel& m = current_->Model();
-    const CellPos cur = m.Current();
-    {
-        const QScopedValueRollback guard(resetting_, true);
-        commentBox_->clear();
-    }
-    m.EnsureCellInfo(cur.Col, cur.Row);
-    ShowCommentBox(current_, cur.Col, cur.Row);
+    comments_->Add(current_);
 }
 
 void TfrmQuorvane::DeleteComment() {
-    SheetModel& m = current_->Model();
-    const CellPos cur = m.Current();
-    if (CellInfo* info = m.GetCellInfo(cur.Col, cur.Row)) {
-        info->Comment.clear();
-    }
-    commentEdited_ = false;
-    commentBox_->hide();
-    current_->viewport()->update();
-    SetModified(true);
+    comments_->Delete(current_);
 }
 
-void TfrmQuorvane::CommentBoxLeft() {
-    if (commentEdited_ && commentGrid_) {
-        commentGrid_->Model().SetComment(commentCol_, commentRow_, commentBox_->toPlainText());
-        commentGrid_->viewport()->update();
-    }
-    commentEdited_ = false;
-    commentBox_->hide();
-}
-
-bool TfrmQuorvane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == commentBox_ && event->type() == QEvent::FocusOut) {
-        CommentBoxLeft();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmQuorvane::CommentTick() {
+void TfrmQuorvane::ClockTick() {
     // The comment under a resting pointer pops up; the clock shows hours and minutes.
-    if (!commentBox_->isVisible() && tabs_->currentIndex() == 0) {
-        QWidget* under = QApplication::widgetAt(QCursor::pos());
-        for (TEditGrid* grid : grids_) {
-            if (under && (under == grid || under == grid->viewport()) && grid->isVisible()) {
-                const CellPos cell = grid->CellAt(grid->viewport()->mapFromGlobal(QCursor::pos()));
-                if (cell.Col >= 1 && cell.Row >= 1 &&
-                    grid->Model().HasComment(cell.Col, cell.Row)) {
-                    {
-                        const QScopedValueRollback guard(resetting_, true);
-                        commentBox_->setPlainText(grid->Model().GetComment(cell.Col, cell.Row));
-                    }
-                    ShowCommentBox(grid, cell.Col, cell.Row);
-                }
-            }
-        }
+    if (tabs_->currentIndex() == 0) {
+        comments_->PopUpUnderPointer();
     }
     status_[3]->setText(QStringLiteral(" Time: ") +
                         QTime::currentTime().toString(QStringLiteral("H:mm")));
 }
 
-// --- Clipboard and selection commands ---------------------------------------------------------
-
-namespace {
-
-// The focused sheet, also while its cell editor has the focus; nullptr otherwise.
-TEditGrid* FocusedSheet(const std::array<TEditGrid*, 3>& grids) {
-    QWidget* focus = QApplication::focusWidget();
-    for (TEditGrid* grid : grids) {
-        if (focus == grid || focus == grid->viewport()) {
-            return grid;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void TfrmQuorvane::CopyCommand() {
-    TEditGrid* sheet = FocusedSheet(grids_);
-    if (sheet && CopyTakesSheetCells(sheet->Model())) {
-        if (!CopyToClipboard(sheet->Model())) {
-            prompts_->Tell(this,
-                           QStringLiteral("An error occured while copying data to the clipboard."),
-                           kErrorBoxCaption, QMessageBox::Critical);
-        }
-        return;
-    }
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        line->copy();
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-        text->copy();
-    }
+    clipboard_->Copy();
 }
 
 void TfrmQuorvane::CutCommand() {
-    CopyCommand();
-    ClearCommand();
+    clipboard_->Cut();
 }
 
 void TfrmQuorvane::PasteCommand() {
-    if (TEditGrid* sheet = FocusedSheet(grids_)) {
-        const int top = sheet->Model().Selection().Top;
-        const PasteResult result = PasteFromClipboard(sheet->Model());
-        if (top == 1) {
-            RefreshTitlesFromFirstRow(sheet);
-        }
-        sheet->viewport()->update();
-        if (!result.Message.isEmpty()) {
-            prompts_->Tell(this, result.Message, kTitle, QMessageBox::Warning);
-        }
-        forms_->AfterPaste(sheet);
-        ShowCurrentCell();
-        return;
-    }
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        line->paste();
-        if (line == txtCellText_) {
-            const CellPos cur = current_->Model().Current();
-            current_->Model().SetCells(cur.Col, cur.Row, line->text());
-        }
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-        text->paste();
-    }
+    clipboard_->Paste();
 }
 
 void TfrmQuorvane::ClearCommand() {
-    if (TEditGrid* sheet = FocusedSheet(grids_)) {
-        sheet->Model().ClearSelectedCells();
-        sheet->viewport()->update();
-        ShowCurrentCell();
-        return;
-    }
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == txtCellText_ && txtCellText_->hasSelectedText()) {
-        const int start = txtCellText_->selectionStart();
-        txtCellText_->del();
-        const CellPos cur = current_->Model().Current();
-        current_->Model().SetCells(cur.Col, cur.Row, txtCellText_->text());
-        txtCellText_->setCursorPosition(start);
-        SetModified(true);
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus);
-               text && text->textCursor().hasSelection() && !text->isReadOnly()) {
-        text->textCursor().removeSelectedText();
-        SetModified(true);
-    }
+    clipboard_->Clear();
 }
 
 void TfrmQuorvane::SelectAllCommand() {
-    if (TEditGrid* sheet = FocusedSheet(grids_)) {
-        sheet->Model().Select(3);
-        sheet->viewport()->update();
-        return;
-    }
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        line->selectAll();
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-        text->selectAll();
-    }
+    clipboard_->SelectAll();
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -15,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
@@ -23,23 +25,27 @@ class QToolBar;
 
 namespace qv {
 
+class ClipboardCommands;
+class CommentBox;
+class FindReplaceCommands;
+class FormsPlaybackView;
+class SecretStore;
+class StartLoadCommand;
 class TEditGrid;
+class TfrmCommands;
 class TfrmDelay;
 class TfrmOptions;
-class SecretStore;
-class TfrmFind;
-class TfrmCommands;
-class TfrmSelection;
-class LoadScopeAsker;
-class TfrmProtect;
 class TfrmProgress;
-class FormsPlaybackView;
-class StartLoadCommand;
+class TfrmProtect;
+class TfrmSelection;
+struct CellRect;
 struct LoadDesktopRec;
 struct LoadReport;
 
 // The main window: the three sheets, the boxes above them, menus, toolbar and status bar, and the
-// life cycle of a load (new, open, save, the save prompt, the recent files, closing).
+// life cycle of a load (new, open, save, the save prompt, the recent files, closing). It creates
+// the long-lived dialogs and wires the units that carry the commands (clipboard, find and
+// replace, comments, forms playback, protection, Start Load) to the sheets.
 class TfrmQuorvane : public QMainWindow {
     Q_OBJECT
 
@@ -52,18 +58,16 @@ public:
 
     LoadDocument& Load() { return *load_; }
     TEditGrid* Sheet(int index) const { return grids_.at(size_t(index)); }
+    // The active sheet: the one that last had the focus.
     TEditGrid* CurrentSheet() const { return current_; }
     const RecentFiles& Recent() const { return recent_; }
-    QAction* SaveAction() const { return mnuSave_; }
-    QAction* RecentAction(int index) const { return mnuFile_.at(size_t(index)); }
-    QLineEdit* CellTextBox() const { return txtCellText_; }
-    QLabel* StatusPanel(int index) const { return status_.at(size_t(index)); }
 
+    // Start-up: open the file named on the command line, or start an empty load.
+    void StartUp(const QString& file);
     // Resets the window for a new, empty load; false when the user kept the old one.
     bool NewLoad(LoadMode mode = LoadMode::Macro);
     // Whether the current sheets may be discarded (asks to save when they changed).
     bool ConfirmSaveChanges();
-    void AddRecentFile(const QString& path);
     // An empty path asks for the file.
     void OpenLoadFile(const QString& path = QString());
     bool SaveLoadFile(bool saveAs);
@@ -79,29 +83,14 @@ public:
     void ShowSheet(int index, bool show);
     void ShowFindDialog(bool replace);
     void ImportData();
-    TfrmFind* FindDialog() const { return find_; }
-    TfrmDelay* DelayDialog() const { return delay_; }
-    TfrmOptions* OptionsDialog() const { return options_; }
-    // The commands dialog (Tools > Commands) and the Run Load dialog; the latter confirms the
-    // scope of every Start Load and of a script's GETSCOPE until the next new load.
-    TfrmCommands* CommandsDialog() const { return commands_; }
-    TfrmSelection* SelectionDialog() const { return selection_; }
-    LoadScopeAsker& selectionDialog();
-    void ShowCommandsDialog();
-    // The progress window of loads and the script console, for the life of the program.
-    TfrmProgress* progressWindow() const { return progress_.get(); }
-    QAction* ProgressAction() const { return mnuProgress_; }
-    // Puts the font options into the sheets and the text boxes; false when the size is not a
-    // whole number.
-    bool ApplyFontOptions();
-    TfrmFind* ReplaceDialog() const { return replace_; }
     void AddComment();
     void DeleteComment();
     // Shows the comment box beside the cell's top-right corner, remembering the cell.
     void ShowCommentBox(TEditGrid* grid, int col, int row);
-    QPlainTextEdit* CommentBox() const { return commentBox_; }
-    // The forms playback side: drop lists, the Source tab, the value list dialog.
-    FormsPlaybackView* FormsView() const { return forms_; }
+
+    // Puts the font options into the sheets and the text boxes; false when the size is not a
+    // whole number.
+    bool ApplyFontOptions();
     // Enables the commands and tabs that belong to the load's mode.
     void EnableByMode();
 
@@ -110,15 +99,9 @@ public:
     // permission dialog).
     void ApplyProtection();
     const ProtectionDecisions& Protection() const { return decisions_; }
-    // The controls the protection governs; commands added later file theirs here.
-    ProtectionControls& ProtectionGuards() { return guards_; }
-    TfrmProtect* ProtectDialog() const { return protect_; }
-    QAction* ProtectAction() const { return mnuProtect_; }
     QStringList SaveFilters() const { return saveFilters_; }
     // Tools > Protect Load.
     void ProtectLoadCommand();
-    // The column setup of a sheet, shown modally; nothing when the protection forbids it.
-    void ShowColumnSetup(TEditGrid* grid);
     // Whether a load may go on: asks when a sheet has invalid cells, unless the run is automatic.
     bool ConfirmBrokenRules(bool automaticRun = false);
 
@@ -127,20 +110,29 @@ public:
     LoadReport mnuSendDataClick();
     void SetLoadDesktop(LoadDesktopRec desktop);
     StartLoadCommand& StartLoader() { return *startLoad_; }
-
-    // Start-up: open the file named on the command line, or start an empty load.
-    void StartUp(const QString& file);
+    // The progress window of loads and the script console, for the life of the program; it has
+    // no parent (a load minimises the main window, not the progress window).
+    TfrmProgress* progressWindow() const { return progress_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Construction.
     void CreateSheets();
-    void CreateMenus();
     void CreateBoxes();
+    void CreateDialogs();
+    void CreateMenus();
+    void CreateMacroCommands(QMenu* edit, QToolBar* toolbar);
+    void CreateProtection(QMenu* edit, QMenu* tools, QMenu* dataMenu, QMenu* grids);
+    // Colours by cell kind, automatic titles and command insertion on the sheets.
+    void WireCellKinds();
+
+    // The window's state after a change of the load.
     void RefreshAfterLoad();
     void RefreshRecentMenu();
+    void AddRecentFile(const QString& path);
     void UpdateCaption();
     void ShowDataSize(TEditGrid* grid);
     void ShowInvalidCells(TEditGrid* grid);
@@ -149,10 +141,33 @@ private:
     void SwitchSheet(TEditGrid* from, int direction);
     void DrawMarks(TEditGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
     void Tell(const FileMessage& message);
+    void ClockTick();
+    void RefreshTitlesFromFirstRow(TEditGrid* grid);
+
+    // Macro commands.
+    void ShowCommandsDialog();
+    void ResetMacroDialogs();
+    void RefillGroupBox();
+    void RunPrefixCommand(const std::function<bool(SheetModel&, const CellRect&)>& command);
+
+    // Protection and column setup.
+    const ProtectionDecisions::Sheet& SheetProtection(const TEditGrid* grid) const;
+    void ApplySheetProtection(TEditGrid* grid);
+    // A new or opened load: the permission dialog's "Tick / untick all" ticked again, the
+    // load's protection applied.
+    void ApplyProtectionAfterLoad();
+    // The column setup of a sheet, shown modally; nothing when the protection forbids it.
+    void ShowColumnSetup(TEditGrid* grid);
 
     std::unique_ptr<LoadDocument> load_;
     std::unique_ptr<UserPrompts> prompts_;
+    std::unique_ptr<SecretStore> sessionSecrets_;
+    SecretStore* secrets_ = nullptr;
     RecentFiles recent_;
+    // Set while the window itself fills its boxes and sheets, so that no change is reported.
+    bool resetting_ = false;
+
+    // The sheets and the boxes.
     std::array<TEditGrid*, 3> grids_{};
     TEditGrid* current_ = nullptr;
     QSplitter* splitter_ = nullptr;
@@ -164,60 +179,42 @@ private:
     QComboBox* cmbGroup_ = nullptr;
     QPlainTextEdit* txtDescription_ = nullptr;
     std::array<QLabel*, 4> status_{};
+    QTimer* clock_ = nullptr;
+
+    // The dialogs and units, for the life of the window.
+    TfrmDelay* delay_ = nullptr;
+    TfrmOptions* options_ = nullptr;
+    TfrmCommands* commands_ = nullptr;
+    TfrmSelection* selection_ = nullptr;
+    TfrmProtect* protect_ = nullptr;
+    std::unique_ptr<TfrmProgress> progress_;
+    FormsPlaybackView* forms_ = nullptr;
+    CommentBox* comments_ = nullptr;
+    FindReplaceCommands* findReplace_ = nullptr;
+    ClipboardCommands* clipboard_ = nullptr;
+    std::unique_ptr<StartLoadCommand> startLoad_;
+
+    // Menus and toolbar.
     QAction* mnuSave_ = nullptr;
     QAction* mnuCut_ = nullptr;
     QAction* mnuCopy_ = nullptr;
     QAction* mnuPaste_ = nullptr;
     QAction* mnuSelectAll_ = nullptr;
+    QAction* mnuAddComment_ = nullptr;
+    QAction* mnuDeleteComment_ = nullptr;
+    QAction* mnuProtect_ = nullptr;
+    QAction* mnuProgress_ = nullptr;
+    QAction* mnuSendData_ = nullptr;
+    QAction* icnShowHideGrids_ = nullptr;
     std::array<QAction*, RecentFiles::kCount> mnuFile_{};
     std::array<QAction*, 4> showHide_{}; // show header, hide header, show footer, hide footer
-    QTimer* clock_ = nullptr;
-    void CreateProtection(QMenu* edit, QMenu* tools, QMenu* dataMenu, QMenu* grids);
-    const ProtectionDecisions::Sheet& SheetProtection(const TEditGrid* grid) const;
-    void ApplySheetProtection(TEditGrid* grid);
-    // A new or opened load: the permission dialog's "Tick / untick all" ticked again, the
-    // load's protection applied.
-    void ApplyProtectionAfterLoad();
-    TfrmProtect* protect_ = nullptr;
-    QAction* mnuProtect_ = nullptr;
+    QMenu* popup_ = nullptr;
+
+    // The load's protection as the controls apply it.
     ProtectionControls guards_;
     ProtectionDecisions decisions_;
     QStringList saveFilters_;
-    QMenu* popup_ = nullptr;
-    TfrmFind* find_ = nullptr;
-    TfrmDelay* delay_ = nullptr;
-    std::unique_ptr<SecretStore> sessionSecrets_;
-    SecretStore* secrets_ = nullptr;
-    TfrmOptions* options_ = nullptr;
-    void CreateMacroCommands(QMenu* edit, QToolBar* toolbar);
-    void ResetMacroDialogs();
-    void RefillGroupBox();
-    void RunPrefixCommand(const std::function<bool(SheetModel&, const CellRect&)>& command);
-    TfrmCommands* commands_ = nullptr;
-    TfrmSelection* selection_ = nullptr;
-    std::unique_ptr<TfrmProgress> progress_;
-    QAction* mnuProgress_ = nullptr;
-    TfrmFind* replace_ = nullptr;
-    void FindNext(TfrmFind* dialog);
-    QPlainTextEdit* commentBox_ = nullptr;
-    TEditGrid* commentGrid_ = nullptr;
-    int commentCol_ = 0;
-    int commentRow_ = 0;
-    bool commentEdited_ = false;
-    QAction* mnuAddComment_ = nullptr;
-    QAction* mnuDeleteComment_ = nullptr;
-    void CommentTick();
-    void CommentBoxLeft();
-    bool eventFilter(QObject* watched, QEvent* event) override;
     int saveFilterIndex_ = 1;
-    FormsPlaybackView* forms_ = nullptr;
-    QAction* icnShowHideGrids_ = nullptr;
-    bool resetting_ = false;
-    // Colours by cell kind, automatic titles and command insertion on the sheets.
-    void WireCellKinds();
-    void RefreshTitlesFromFirstRow(TEditGrid* grid);
-    std::unique_ptr<StartLoadCommand> startLoad_;
-    QAction* mnuSendData_ = nullptr;
 };
 
 } // namespace qv

@@ -1,12 +1,12 @@
 // The main window's macro commands: Convert to..., Switch Load Method, the commands dialog and
 // the Run Load dialog.
 #include "app/TfrmQuorvane.h"
-#include "core/AppPaths.h"
 #include "grid/ui/TEditGrid.h"
 #include "macro/model/CellKinds.h"
 #include "macro/ui/TfrmCommands.h"
 #include "macro/ui/TfrmDelay.h"
 #include "macro/ui/TfrmSelection.h"
+#include "ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,39 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 
-namespace {
-
-// The hourglass while a selection is walked, restored on every way out.
-class WalkCursor {
-public:
-    WalkCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WalkCursor() { QApplication::restoreOverrideCursor(); }
-    WalkCursor(const WalkCursor&) = delete;
-    WalkCursor& operator=(const WalkCursor&) = delete;
-};
-
-} // namespace
-
 void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QToolBar* toolbar) {
-    commands_ = new TfrmCommands(*load_, *prompts_, AppPaths::forRunningProgram(), this);
-    connect(commands_, &TfrmCommands::commandsConfirmed, this, [this](bool changed) {
-        if (changed) {
-            SetModified(true);
-            delay_->SyncCommandDelays(load_->commands.commandNames());
-        }
-        RefillGroupBox();
-    });
-    connect(commands_, &TfrmCommands::chosenGroupChanged, this, [this] { RefillGroupBox(); });
-    selection_ = new TfrmSelection(*load_, *prompts_, this);
-    connect(selection_, &TfrmSelection::loadChanged, this, [this] {
-        {
-            const QScopedValueRollback guard(resetting_, true);
-            cmbWindow_->setEditText(load_->targetWindow);
-        }
-        RefillGroupBox();
-        SetModified(true);
-    });
-
     // The prefix commands act on the active sheet's selection.
     const OptionsRec& options = load_->options;
     const CommandTable& table = load_->commands;
@@ -109,10 +77,6 @@ void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QToolBar* toolbar) {
     guards_.Add(ProtectionControls::Guard::Commands, icnCommands);
 }
 
-LoadScopeAsker& TfrmQuorvane::selectionDialog() {
-    return *selection_;
-}
-
 void TfrmQuorvane::ShowCommandsDialog() {
     commands_->open();
 }
@@ -137,7 +101,7 @@ void TfrmQuorvane::RunPrefixCommand(
     SheetModel& sheet = current_->Model();
     bool changed = false;
     {
-        const WalkCursor busy;
+        const WaitCursor busy;
         changed = command(sheet, sheet.Selection());
     }
     current_->viewport()->update();

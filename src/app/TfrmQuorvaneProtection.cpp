@@ -43,13 +43,6 @@ private:
 
 void TfrmQuorvane::CreateProtection(QMenu* edit, QMenu* tools, QMenu* dataMenu, QMenu* grids) {
     using Guard = ProtectionControls::Guard;
-    protect_ = new TfrmProtect(
-        load_->protection,
-        [this](QWidget* parent, const QString& text) {
-            prompts_->Tell(parent, text, u"Quorvane"_s);
-        },
-        this);
-    connect(protect_, &TfrmProtect::protectionApplied, this, [this] { ApplyProtection(); });
     mnuProtect_ = tools->addAction(u"&Protect Load..."_s, this, [this] { ProtectLoadCommand(); });
     mnuProtect_->setObjectName(u"mnuProtect"_s);
 

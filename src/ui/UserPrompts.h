@@ -21,6 +21,10 @@ public:
     virtual void Tell(QWidget* parent, const QString& text, const QString& caption,
                       QMessageBox::Icon icon = QMessageBox::Information) = 0;
 
+    // A line of text ("Enter name of new group:"); nothing when cancelled.
+    virtual std::optional<QString> AskText(QWidget* parent, const QString& prompt,
+                                           const QString& caption) = 0;
+
     struct FileChoice {
         QString path;
         int filterIndex = 1; // counted from 1
@@ -32,20 +36,6 @@ public:
                                                    const QStringList& filters, int filterIndex) = 0;
     // The delimiter of a file to import.
     virtual QString Delimiter(QWidget* parent) = 0;
-};
-
-class DialogPrompts : public UserPrompts {
-public:
-    QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::Icon icon) override;
-    void Tell(QWidget* parent, const QString& text, const QString& caption,
-              QMessageBox::Icon icon) override;
-    std::optional<FileChoice> OpenFileName(QWidget* parent, const QString& current,
-                                           const QStringList& filters, int filterIndex) override;
-    std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,
-                                           const QStringList& filters, int filterIndex) override;
-    QString Delimiter(QWidget* parent) override;
 };
 
 } // namespace qv

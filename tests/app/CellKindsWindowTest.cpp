@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
@@ -17,32 +19,6 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Answers No to every question; the open dialog answers with `importPath`.
-class ImportPrompts : public UserPrompts {
-public:
-    explicit ImportPrompts(QString* importPath) : importPath_(importPath) {}
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        return QMessageBox::No;
-    }
-    void Tell(QWidget*, const QString&, const QString&, QMessageBox::Icon) override {}
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        if (importPath_->isEmpty()) {
-            return std::nullopt;
-        }
-        return FileChoice{*importPath_, 1};
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return u","_s; }
-
-private:
-    QString* importPath_;
-};
-
 // Option colours keep red in the low byte.
 constexpr int kRed = 0x0000FF;
 constexpr int kGreen = 0x00FF00;
@@ -54,8 +30,11 @@ protected:
         LoadDefaults defaults;
         defaults.commands = CommandTable::fromLines(
             {u"Command\tForms\tWeb\tDescription"_s, u"*SAVE\t^s\t{ENTER}\tsave"_s});
+        // Every question is answered No; imports are comma-delimited.
+        script->otherAnswers = QMessageBox::No;
+        script->delimiter = u","_s;
         window = std::make_unique<TfrmQuorvane>(std::move(defaults),
-                                                std::make_unique<ImportPrompts>(&importPath));
+                                                std::make_unique<test::ScriptedPrompts>(script));
         window->show();
         window->StartUp(QString());
         QApplication::processEvents();
@@ -94,7 +73,8 @@ protected:
         return image.pixelColor(rect.right() - 3, rect.bottom() - 3);
     }
 
-    QString importPath;
+    std::shared_ptr<test::ScriptedPrompts::State> script =
+        std::make_shared<test::ScriptedPrompts::State>();
     std::unique_ptr<TfrmQuorvane> window;
 };
 
@@ -177,7 +157,7 @@ TEST_F(CellKindsWindowTest, EditingTheFirstRowTitlesTheColumn) {
 
     // The cell text box edits the current cell as well.
     MainGrid()->FocusCell(6, 1);
-    QLineEdit* box = window->CellTextBox();
+    QLineEdit* box = test::Child<QLineEdit>(window.get(), u"txtCellText"_s);
     box->setFocus();
     QTest::keyClicks(box, u"*SL(1)"_s);
     EXPECT_EQ(Main().GetCells(6, 1), u"*SL(1)");
@@ -220,8 +200,9 @@ TEST_F(CellKindsWindowTest, PasteAndImportTitleTheirColumns) {
     EXPECT_EQ(Main().GetCells(1, 0), u"");
 
     const QString folder = test::MakeTempFolder(u"import"_s);
-    importPath = folder + u"/rows.csv"_s;
+    const QString importPath = folder + u"/rows.csv"_s;
     ASSERT_TRUE(WriteTextFileLines(importPath, {u"\\tab,*SAVE"_s, u"1,2"_s}));
+    script->files = {UserPrompts::FileChoice{importPath, 1}};
     window->ImportData();
     EXPECT_EQ(Main().GetCells(1, 1), u"\\tab");
     EXPECT_EQ(Main().GetCells(1, 0), u"Keystrokes");
@@ -238,7 +219,7 @@ TEST_F(CellKindsWindowTest, ClickingABlankCellInsertsTheColumnCommand) {
     ClickCell(1, 2);
     EXPECT_EQ(Main().GetCells(1, 2), u"*SAVE");
     EXPECT_TRUE(window->Modified());
-    EXPECT_EQ(window->CellTextBox()->text(), u"*SAVE");
+    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"*SAVE");
     ClickCell(1, 3);
     EXPECT_EQ(Main().GetCells(1, 3), u"kept") << "a filled cell stays";
     ClickCell(2, 2);

@@ -1,5 +1,6 @@
 // Forms playback in the main window, driven as a user would: the open flow with the header
 // dialog, the drop-list box and its checks, the Source tab, saving and the value list.
+#include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/FormsPlaybackView.h"
@@ -78,7 +79,8 @@ protected:
         defaults.options.fontSize = u"9"_s;
         defaults.options.charSet = u"AL32UTF8"_s;
         window = std::make_unique<TfrmQuorvane>(defaults, std::make_unique<ScriptedPrompts>(state));
-        window->FormsView()->SetDropListFile({dropLists, dropLists});
+        test::Child<FormsPlaybackView>(window.get(), QString())
+            ->SetDropListFile({dropLists, dropLists});
         window->resize(1000, 700);
         window->show();
         window->StartUp(QString());
@@ -90,7 +92,9 @@ protected:
     SheetModel& Main() { return window->Load().main(); }
     SheetModel& Header() { return window->Load().header(); }
     TEditGrid* MainGrid() { return window->Sheet(LoadDocument::Main); }
-    QComboBox* Box() { return window->FormsView()->DropListBox(); }
+    QComboBox* Box() {
+        return test::Child<FormsPlaybackView>(window.get(), QString())->DropListBox();
+    }
     QTabWidget* Tabs() { return window->findChild<QTabWidget*>(); }
     QAction* ShowHideGrids() {
         for (QAction* action : window->findChildren<QAction*>()) {
@@ -100,7 +104,10 @@ protected:
         }
         return nullptr;
     }
-    int SourceTab() { return Tabs()->indexOf(window->FormsView()->SourcePage()); }
+    int SourceTab() {
+        return Tabs()->indexOf(
+            test::Child<FormsPlaybackView>(window.get(), QString())->SourcePage());
+    }
 
     // File > Open on the recording, choosing item number .. taxable flag as the repeating lines.
     void OpenRecording() {
@@ -255,7 +262,7 @@ TEST_F(FormsPlaybackTest, DropListBoxStandsOverTheCellOfADropListColumn) {
     Box()->setFocus();
     QTest::keyClick(Box(), Qt::Key_Down);
     EXPECT_EQ(Main().GetCells(kTaxableCol, 2), u"Y"_s);
-    EXPECT_EQ(window->CellTextBox()->text(), u"Y"_s);
+    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"Y"_s);
     EXPECT_TRUE(window->Modified());
 
     // Other columns have no box; a column resize follows the cell; scrolling hides it.
@@ -349,7 +356,7 @@ TEST_F(FormsPlaybackTest, PasteAndFillEmptyInvalidDropListCellsWithOneMessage) {
 
 TEST_F(FormsPlaybackTest, SourceTabShowsThePlaybackTextOfTheSheets) {
     OpenRecording();
-    QPlainTextEdit* source = window->FormsView()->SourceBox();
+    QPlainTextEdit* source = test::Child<FormsPlaybackView>(window.get(), QString())->SourceBox();
     EXPECT_TRUE(source->isReadOnly());
     Tabs()->setCurrentIndex(SourceTab());
     const QStringList lines = source->toPlainText().split(u'\n');
@@ -451,7 +458,8 @@ TEST_F(FormsPlaybackTest, ValueListDialogReturnsTheChosenValue) {
             QTest::keyClicks(dialog->txtFilter, u"Serv"_s);
             QTest::keyClick(dialog->txtFilter, Qt::Key_Return);
         });
-        const auto choice = window->FormsView()->SelectValue(u"Responsibility"_s, values);
+        const auto choice = test::Child<FormsPlaybackView>(window.get(), QString())
+                                ->SelectValue(u"Responsibility"_s, values);
         EXPECT_EQ(lov.shown, 1);
         EXPECT_TRUE(choice.ok);
         EXPECT_EQ(choice.value, u"Vision Services"_s);
@@ -463,7 +471,8 @@ TEST_F(FormsPlaybackTest, ValueListDialogReturnsTheChosenValue) {
             EXPECT_TRUE(dialog->isVisible());
             QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
         });
-        const auto choice = window->FormsView()->SelectValue(u"Responsibility"_s, values);
+        const auto choice = test::Child<FormsPlaybackView>(window.get(), QString())
+                                ->SelectValue(u"Responsibility"_s, values);
         EXPECT_FALSE(choice.ok);
         EXPECT_TRUE(choice.value.isEmpty());
         EXPECT_EQ(state->told, QStringList{u"Responsibility: Please select a value"_s});

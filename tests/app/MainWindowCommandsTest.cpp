@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/TfrmQuorvane.h"
 #include "grid/ui/TEditGrid.h"
@@ -23,37 +25,23 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Records what the window tells; every question is answered No.
-class QuietPrompts : public UserPrompts {
-public:
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        return QMessageBox::No;
-    }
-    void Tell(QWidget*, const QString&, const QString&, QMessageBox::Icon) override {}
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-};
-
 class MainWindowCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadDefaults defaults;
         defaults.commands = CommandTable::fromLines(
             {u"Command\tForms\tWeb\tDescription"_s, u"*SAVE\t^s\t{ENTER}\tsave"_s});
-        window =
-            std::make_unique<TfrmQuorvane>(std::move(defaults), std::make_unique<QuietPrompts>());
+        // Every question is answered No.
+        script->otherAnswers = QMessageBox::No;
+        window = std::make_unique<TfrmQuorvane>(std::move(defaults),
+                                                std::make_unique<test::ScriptedPrompts>(script));
         window->show();
         window->StartUp(QString());
         QApplication::processEvents();
     }
+    std::shared_ptr<test::ScriptedPrompts::State> script =
+        std::make_shared<test::ScriptedPrompts::State>();
+
     void TearDown() override { window->Load().modified = false; }
 
     QAction* Action(const QString& name) const {
@@ -192,13 +180,14 @@ TEST_F(MainWindowCommandsTest, ProtectionGovernsTheCommandsAndConvertMenus) {
 TEST_F(MainWindowCommandsTest, TheCommandGridTakesTheFontOptions) {
     window->Load().options.fontSize = u"17"_s;
     ASSERT_TRUE(window->ApplyFontOptions());
-    EXPECT_EQ(window->CommandsDialog()->Grid()->font().pointSize(), 17);
+    EXPECT_EQ(test::Child<TfrmCommands>(window.get(), u"frmCommands"_s)->Grid()->font().pointSize(),
+              17);
 }
 
 TEST_F(MainWindowCommandsTest, ConfirmedCommandsBringTheDelaysAlong) {
     auto* toolbarButton = Action(u"icnCommands"_s);
     toolbarButton->trigger();
-    TfrmCommands* dialog = window->CommandsDialog();
+    TfrmCommands* dialog = test::Child<TfrmCommands>(window.get(), u"frmCommands"_s);
     ASSERT_TRUE(dialog->isVisible());
     QAbstractItemModel* grid = dialog->Grid()->model();
     grid->setData(grid->index(1, 0), u"*NEXT"_s); // the blank row
@@ -214,7 +203,7 @@ TEST_F(MainWindowCommandsTest, ConfirmedCommandsBringTheDelaysAlong) {
     // A renamed chosen group is chosen in the window's group box under its new name.
     window->Load().commandGroup = u"Web"_s;
     Action(u"mnuCommands"_s)->trigger();
-    dialog->SetNameQuestion([](const QString&) { return std::optional<QString>(u"Browser"_s); });
+    script->texts = {u"Browser"_s};
     dialog->Grid()->setCurrentIndex(grid->index(0, 2));
     QTest::mouseClick(dialog->findChild<QAbstractButton*>(u"btnRenameGroup"_s), Qt::LeftButton);
     auto* groupBox = window->findChild<QComboBox*>(u"cmbGroup"_s);
@@ -225,8 +214,8 @@ TEST_F(MainWindowCommandsTest, ConfirmedCommandsBringTheDelaysAlong) {
 }
 
 TEST_F(MainWindowCommandsTest, RunLoadDialogBelongsToTheWindowUntilANewLoad) {
-    LoadScopeAsker& asker = window->selectionDialog();
-    TfrmSelection* dialog = window->SelectionDialog();
+    LoadScopeAsker& asker = *test::Child<TfrmSelection>(window.get(), u"frmSelection"_s);
+    TfrmSelection* dialog = test::Child<TfrmSelection>(window.get(), u"frmSelection"_s);
     ASSERT_EQ(&asker, static_cast<LoadScopeAsker*>(dialog));
     Main().SetCells(1, 1, u"data"_s);
     window->Load().targetWindow = u"Target"_s;
@@ -245,7 +234,10 @@ TEST_F(MainWindowCommandsTest, RunLoadDialogBelongsToTheWindowUntilANewLoad) {
 
     window->Load().modified = false;
     ASSERT_TRUE(window->NewLoad());
-    EXPECT_EQ(&window->selectionDialog(), &asker) << "the same dialog, reset";
+    EXPECT_EQ(
+        static_cast<LoadScopeAsker*>(test::Child<TfrmSelection>(window.get(), u"frmSelection"_s)),
+        &asker)
+        << "the same dialog, reset";
     EXPECT_EQ(dialog->Choices().main, SheetScope::AllCells);
 }
 
@@ -261,7 +253,7 @@ TEST_F(MainWindowCommandsTest, ChoosingAnotherGroupModifiesTheLoad) {
 TEST_F(MainWindowCommandsTest, DialogChangesTravelThroughASaveAndReopen) {
     Main().SetCells(1, 1, u"data"_s);
     window->Load().targetWindow = u"Target"_s;
-    TfrmSelection* selection = window->SelectionDialog();
+    TfrmSelection* selection = test::Child<TfrmSelection>(window.get(), u"frmSelection"_s);
     LoadParamsRec params = NewLoadParams(window->Load());
     QTimer::singleShot(0, selection, [selection] {
         for (const char* box : {"chkUseBC", "chkLoadControl", "chkSkipBlank"}) {
@@ -273,7 +265,7 @@ TEST_F(MainWindowCommandsTest, DialogChangesTravelThroughASaveAndReopen) {
     ASSERT_TRUE(selection->AskLoadScope(params, true));
 
     Action(u"mnuCommands"_s)->trigger();
-    TfrmCommands* commands = window->CommandsDialog();
+    TfrmCommands* commands = test::Child<TfrmCommands>(window.get(), u"frmCommands"_s);
     QAbstractItemModel* grid = commands->Grid()->model();
     grid->setData(grid->index(1, 0), u"*NEXT"_s);
     grid->setData(grid->index(1, 2), u"{TAB}"_s);

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "WhenShown.h"
@@ -232,11 +233,11 @@ TEST_F(MainWindowProtectionTest, CommentBoxIsReadOnlyWithoutTheCommentPermission
     Forbid({ProtectionRec::kMainSheetFirst + 6});
     window->Load().main().SetComment(1, 1, u"note"_s);
     window->ShowCommentBox(Grid(LoadDocument::Main), 1, 1);
-    EXPECT_TRUE(window->CommentBox()->isReadOnly());
+    EXPECT_TRUE(test::Child<QPlainTextEdit>(window.get(), u"CommentBox"_s)->isReadOnly());
     window->Load().protection = ProtectionRec{};
     window->ApplyProtection();
     window->ShowCommentBox(Grid(LoadDocument::Main), 1, 1);
-    EXPECT_FALSE(window->CommentBox()->isReadOnly());
+    EXPECT_FALSE(test::Child<QPlainTextEdit>(window.get(), u"CommentBox"_s)->isReadOnly());
 }
 
 TEST_F(MainWindowProtectionTest, ProtectLoadStoresAndAppliesThePermissions) {
@@ -322,7 +323,7 @@ TEST_F(MainWindowProtectionTest, ColumnSetupFitsTitlesAndTravelsThroughSaveAndRe
     EXPECT_GT(main.ColWidths(1), kDefaultColWidth) << "fitted to its title";
     EXPECT_EQ(main.ColWidths(2), kDefaultColWidth) << "never narrower than the default";
     EXPECT_EQ(main.InvalidCells(), 1); // abc is not a number
-    EXPECT_EQ(window->StatusPanel(2)->text(), u" Invalid Cells: 1"_s);
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus2"_s)->text(), u" Invalid Cells: 1"_s);
 
     state->files = {UserPrompts::FileChoice{folder + u"/columns.qvn"_s, 1}};
     ASSERT_TRUE(window->SaveLoadFile(true));

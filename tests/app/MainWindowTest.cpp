@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "app/RecentFiles.h"
@@ -70,12 +71,14 @@ TEST_F(MainWindowTest, PlainStartIsAnEmptyMacroLoadWithoutHeaderFooterOrSave) {
     EXPECT_FALSE(window->Sheet(LoadDocument::Header)->isVisible());
     EXPECT_FALSE(window->Sheet(LoadDocument::Footer)->isVisible());
     EXPECT_TRUE(MainGrid()->isVisible());
-    EXPECT_FALSE(window->SaveAction()->isEnabled());
+    EXPECT_FALSE(test::Child<QAction>(window.get(), u"mnuSave"_s)->isEnabled());
     EXPECT_EQ(window->windowTitle(), u"Quorvane"_s);
-    EXPECT_EQ(window->StatusPanel(0)->text(), u" Data size: 0 Cols, 0 Rows"_s);
-    EXPECT_EQ(window->StatusPanel(1)->text(), u" Row 1, Col 1"_s);
-    EXPECT_EQ(window->StatusPanel(2)->text(), u" Invalid Cells: 0"_s);
-    EXPECT_TRUE(window->StatusPanel(3)->text().startsWith(u" Time: "_s));
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus0"_s)->text(),
+              u" Data size: 0 Cols, 0 Rows"_s);
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus1"_s)->text(), u" Row 1, Col 1"_s);
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus2"_s)->text(), u" Invalid Cells: 0"_s);
+    EXPECT_TRUE(
+        test::Child<QLabel>(window.get(), u"pnlStatus3"_s)->text().startsWith(u" Time: "_s));
     EXPECT_EQ(Main().GetCells(0, 0), u"Main Load"_s);
 }
 
@@ -83,11 +86,12 @@ TEST_F(MainWindowTest, TypingMarksTheLoadChangedAndShowsTheCell) {
     TypeInto(MainGrid(), 2, 3, u"abc"_s);
     EXPECT_EQ(Main().GetCells(2, 3), u"abc"_s);
     EXPECT_TRUE(window->Modified());
-    EXPECT_TRUE(window->SaveAction()->isEnabled());
-    EXPECT_EQ(window->StatusPanel(0)->text(), u" Data size: 2 Cols, 3 Rows"_s);
+    EXPECT_TRUE(test::Child<QAction>(window.get(), u"mnuSave"_s)->isEnabled());
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus0"_s)->text(),
+              u" Data size: 2 Cols, 3 Rows"_s);
     MainGrid()->FocusCell(2, 3);
-    EXPECT_EQ(window->CellTextBox()->text(), u"abc"_s);
-    EXPECT_EQ(window->StatusPanel(1)->text(), u" Row 3, Col 2"_s);
+    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"abc"_s);
+    EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus1"_s)->text(), u" Row 3, Col 2"_s);
 }
 
 TEST_F(MainWindowTest, SavePromptAnswers) {
@@ -128,12 +132,12 @@ TEST_F(MainWindowTest, SaveReopenFromTheRecentListAndCaption) {
     EXPECT_EQ(window->Load().currentFile, File(u"load.qvn"_s));
     EXPECT_EQ(window->windowTitle(), u"Quorvane "_s + File(u"load.qvn"_s));
     EXPECT_EQ(state->saveFilters.size(), 2);
-    EXPECT_FALSE(window->SaveAction()->isEnabled());
+    EXPECT_FALSE(test::Child<QAction>(window.get(), u"mnuSave"_s)->isEnabled());
 
     ASSERT_TRUE(window->NewLoad());
     EXPECT_TRUE(Main().IsCellEmpty(1, 1));
-    ASSERT_TRUE(window->RecentAction(0)->isVisible());
-    window->RecentAction(0)->trigger();
+    ASSERT_TRUE(test::Child<QAction>(window.get(), u"mnuFile1"_s)->isVisible());
+    test::Child<QAction>(window.get(), u"mnuFile1"_s)->trigger();
     EXPECT_EQ(Main().GetCells(1, 1), u"one"_s);
     EXPECT_EQ(Main().GetCells(2, 2), u"two & three"_s);
     EXPECT_FALSE(window->Modified());
@@ -148,7 +152,7 @@ TEST_F(MainWindowTest, DelaysDialogEditsTheLoadAndTravelsThroughSaveAndReopen) {
         }
     }
     ASSERT_NE(item, nullptr);
-    TfrmDelay* dialog = window->DelayDialog();
+    TfrmDelay* dialog = test::Child<TfrmDelay>(window.get(), u"frmDelay"_s);
     // The toolbar's Delays button shows it as well, without blocking the window.
     auto* toolbar = window->findChild<QToolBar*>(u"ToolBar"_s);
     ASSERT_NE(toolbar, nullptr);
@@ -241,10 +245,10 @@ TEST_F(MainWindowTest, CommentsAreAddedThroughTheBoxAndDeleted) {
     MainGrid()->setFocus();
     MainGrid()->FocusCell(2, 2);
     window->AddComment();
-    ASSERT_TRUE(window->CommentBox()->isVisible());
-    QTest::keyClicks(window->CommentBox(), u"remember"_s);
+    ASSERT_TRUE(test::Child<QPlainTextEdit>(window.get(), u"CommentBox"_s)->isVisible());
+    QTest::keyClicks(test::Child<QPlainTextEdit>(window.get(), u"CommentBox"_s), u"remember"_s);
     MainGrid()->setFocus(); // leaving the box stores its text
-    EXPECT_FALSE(window->CommentBox()->isVisible());
+    EXPECT_FALSE(test::Child<QPlainTextEdit>(window.get(), u"CommentBox"_s)->isVisible());
     EXPECT_EQ(Main().GetComment(2, 2), u"remember"_s);
     EXPECT_TRUE(window->Modified());
 
@@ -260,7 +264,7 @@ TEST_F(MainWindowTest, FindAndReplaceOnTheMainSheetWithTheirMessages) {
     MainGrid()->FocusCell(1, 1);
 
     window->ShowFindDialog(false);
-    TfrmFind* find = window->FindDialog();
+    TfrmFind* find = test::Child<TfrmFind>(window.get(), u"frmFind"_s);
     ASSERT_NE(find, nullptr);
     find->FindBox()->setText(u"APPLE"_s);
     emit find->FindNext();
@@ -273,7 +277,7 @@ TEST_F(MainWindowTest, FindAndReplaceOnTheMainSheetWithTheirMessages) {
 
     state->told.clear();
     window->ShowFindDialog(true);
-    TfrmFind* replace = window->ReplaceDialog();
+    TfrmFind* replace = test::Child<TfrmFind>(window.get(), u"frmReplace"_s);
     replace->FindBox()->setText(u"apple"_s);
     replace->ReplaceBox()->setText(u"plum"_s);
     MainGrid()->FocusCell(1, 3);
@@ -314,7 +318,7 @@ TEST_F(MainWindowTest, CommentedCellsCarryARedCornerMark) {
 TEST_F(MainWindowTest, CopyAndClearInTheCellTextBoxWorkOnItsSelection) {
     TypeInto(MainGrid(), 1, 1, u"hello"_s);
     MainGrid()->FocusCell(1, 1);
-    QLineEdit* box = window->CellTextBox();
+    QLineEdit* box = test::Child<QLineEdit>(window.get(), u"txtCellText"_s);
     box->setFocus();
     box->setSelection(1, 3); // "ell"
     window->CopyCommand();
@@ -401,7 +405,7 @@ TEST_F(MainWindowTest, OptionsFromToolsMenuAndToolbarEditTheLoad) {
         }
     }
     ASSERT_NE(item, nullptr);
-    TfrmOptions* dialog = window->OptionsDialog();
+    TfrmOptions* dialog = test::Child<TfrmOptions>(window.get(), u"frmOptions"_s);
     item->trigger();
     ASSERT_TRUE(dialog->isVisible());
     dialog->cancelButton()->click();
@@ -428,7 +432,7 @@ TEST_F(MainWindowTest, OptionsFromToolsMenuAndToolbarEditTheLoad) {
     dialog->okButton()->click();
     EXPECT_TRUE(window->Load().options.hourGlass);
     EXPECT_EQ(window->Sheet(1)->font().pointSize(), 17);
-    EXPECT_EQ(window->CellTextBox()->font().pointSize(), 17);
+    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->font().pointSize(), 17);
     EXPECT_TRUE(window->Modified());
 }
 

@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "ScriptedPrompts.h"
 #include "app/TfrmQuorvane.h"
 #include "macro/ui/TfrmOptions.h"
 #include "macro/ui/TfrmProgress.h"
@@ -14,47 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 namespace {
-
-// Answers the questions in order and records every message box.
-class RecordingPrompts : public UserPrompts {
-public:
-    struct State {
-        std::deque<QMessageBox::StandardButton> answers;
-        QStringList boxes;
-    };
-    explicit RecordingPrompts(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::Icon) override {
-        state_->boxes << caption + u" ["_s +
-                             (buttons == (QMessageBox::Ok | QMessageBox::Cancel) ? u"OK/Cancel"_s
-                                                                                 : u"?"_s) +
-                             u"]: "_s + text;
-        if (state_->answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return QMessageBox::Cancel;
-        }
-        const auto answer = state_->answers.front();
-        state_->answers.pop_front();
-        return answer;
-    }
-    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
-        state_->boxes << caption + u": "_s + text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-
-private:
-    std::shared_ptr<State> state_;
-};
 
 const QString kQuestion =
     u"Quorvane [OK/Cancel]: The Progress Bar functionality is not currently turned on.\n"
@@ -87,12 +48,12 @@ TEST(ProgressBarCommandTest, ShowsTheWindowToPlaceAfterSwitchingTheOptionOnWhenA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto state = std::make_shared<RecordingPrompts::State>();
+        auto state = std::make_shared<test::ScriptedPrompts::State>();
         state->answers = c.answers;
-        TfrmQuorvane window(LoadDefaults{}, std::make_unique<RecordingPrompts>(state));
+        TfrmQuorvane window(LoadDefaults{}, std::make_unique<test::ScriptedPrompts>(state));
         window.show();
         window.Load().options.progressBar = c.optionOn;
-        window.OptionsDialog()->ShowOptionValues();
+        test::Child<TfrmOptions>(&window, u"frmOptions"_s)->ShowOptionValues();
 
         // The command sits in the Tools menu.
         QMenu* tools = nullptr;
@@ -102,16 +63,17 @@ TEST(ProgressBarCommandTest, ShowsTheWindowToPlaceAfterSwitchingTheOptionOnWhenA
             }
         }
         ASSERT_NE(tools, nullptr);
-        ASSERT_TRUE(tools->actions().contains(window.ProgressAction()));
-        EXPECT_EQ(window.ProgressAction()->text(), u"&Progress Bar"_s);
-        window.ProgressAction()->trigger();
+        ASSERT_TRUE(tools->actions().contains(test::Child<QAction>(&window, u"mnuProgress"_s)));
+        EXPECT_EQ(test::Child<QAction>(&window, u"mnuProgress"_s)->text(), u"&Progress Bar"_s);
+        test::Child<QAction>(&window, u"mnuProgress"_s)->trigger();
         QApplication::processEvents();
 
         EXPECT_EQ(state->boxes, c.boxes);
         EXPECT_TRUE(state->answers.empty());
         const bool on = c.optionOn || c.shown;
         EXPECT_EQ(window.Load().options.progressBar, on);
-        EXPECT_EQ(ProgressBarBox(*window.OptionsDialog())->isChecked(), on);
+        EXPECT_EQ(ProgressBarBox(*test::Child<TfrmOptions>(&window, u"frmOptions"_s))->isChecked(),
+                  on);
 
         TfrmProgress* progress = window.progressWindow();
         ASSERT_NE(progress, nullptr);
@@ -130,10 +92,10 @@ TEST(ProgressBarCommandTest, ShowsTheWindowToPlaceAfterSwitchingTheOptionOnWhenA
 }
 
 TEST(ProgressBarCommandTest, WithoutMacroLoadsTheWindowIsTheScriptConsole) {
-    auto state = std::make_shared<RecordingPrompts::State>();
-    TfrmQuorvane window(LoadDefaults{}, std::make_unique<RecordingPrompts>(state));
+    auto state = std::make_shared<test::ScriptedPrompts::State>();
+    TfrmQuorvane window(LoadDefaults{}, std::make_unique<test::ScriptedPrompts>(state));
     window.Load().options.enableMacro = false;
-    window.ProgressAction()->trigger();
+    test::Child<QAction>(&window, u"mnuProgress"_s)->trigger();
     EXPECT_EQ(window.progressWindow()->CurrentMode(), TfrmProgress::Mode::Console);
     EXPECT_EQ(window.progressWindow()->windowTitle(), u"Quorvane Script Console"_s);
     // Not a child of the main window: minimising the main window for a load leaves it alone.
@@ -144,11 +106,12 @@ TEST(ProgressBarCommandTest, WithoutMacroLoadsTheWindowIsTheScriptConsole) {
 }
 
 TEST(ProgressBarCommandTest, OnlyMacroLoadsOfferTheCommand) {
-    auto state = std::make_shared<RecordingPrompts::State>();
-    TfrmQuorvane window(LoadDefaults{}, std::make_unique<RecordingPrompts>(state));
+    auto state = std::make_shared<test::ScriptedPrompts::State>();
+    TfrmQuorvane window(LoadDefaults{}, std::make_unique<test::ScriptedPrompts>(state));
     for (const LoadMode mode : {LoadMode::FormsPlayback, LoadMode::Macro}) {
         ASSERT_TRUE(window.NewLoad(mode));
-        EXPECT_EQ(window.ProgressAction()->isEnabled(), mode == LoadMode::Macro);
+        EXPECT_EQ(test::Child<QAction>(&window, u"mnuProgress"_s)->isEnabled(),
+                  mode == LoadMode::Macro);
     }
 }
 

@@ -2,6 +2,10 @@
 // in which order, after which waits.
 #include "macro/LoadRun.h"
 
+#include "FakeLoadHost.h"
+#include "FakeLoadUi.h"
+#include "FakeScriptEvents.h"
+#include "ScriptedScope.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/LoadSetup.h"
 #include "macro/ScriptEvents.h"
@@ -25,95 +29,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace qv {
 namespace {
-
-// The progress, step and prompt windows as the test plays them.
-class FakeUi final : public LoadUi {
-public:
-    bool visible = false;
-    QString caption = u"Quorvane: Esc to stop load"_s;
-    QStringList events;
-    QList<StepAnswer> steps; // answers in order; NextStep when none is left
-    std::function<void()> onPrompt;
-    QRect progressRect{900, 0, 375, 80};
-
-    bool ProgressVisible() const override { return visible; }
-    QString ProgressCaption() const override { return caption; }
-    void SetProgressCaption(const QString& text) override { caption = text; }
-    QPoint ProgressLockPoint() const override { return {1087, 10}; }
-    void BringProgramToFront() override { events << u"front"_s; }
-    void ShowNotice(const QString&, const QString& text) override { events << u"notice "_s + text; }
-    void ShowProgressForLoad(bool transparent) override {
-        visible = true;
-        events << (transparent ? u"progress transparent"_s : u"progress shown"_s);
-    }
-    void HideProgressAfterLoad() override {
-        visible = false;
-        events << u"progress hidden"_s;
-    }
-    void SetRowTotal(int total) override { events << u"rows /%1"_s.arg(total); }
-    void SetRowsDone(int done) override { events << u"rows %1"_s.arg(done); }
-    void SetColumnTotal(int total) override { events << u"cols /%1"_s.arg(total); }
-    void SetColumnsDone(int) override {}
-    void SetCellText(const QString& text) override { events << u"cell "_s + text; }
-    bool ProgressCovers(QPoint p) const override { return visible && progressRect.contains(p); }
-    void SetProgressHiddenForClick(bool hidden) override {
-        events << (hidden ? u"progress off"_s : u"progress on"_s);
-    }
-    void BeginStepMode() override { events << u"step begin"_s; }
-    StepAnswer AskStep() override {
-        events << u"step?"_s;
-        return steps.isEmpty() ? StepAnswer::NextStep : steps.takeFirst();
-    }
-    void EndStepMode() override { events << u"step end"_s; }
-    void ShowPrompt(const QString& text) override {
-        events << u"prompt "_s + text;
-        if (onPrompt) {
-            onPrompt();
-        }
-    }
-};
-
-class FakeScript final : public ScriptEvents {
-public:
-    bool running = true;
-    bool cancel = false;
-    QStringList calls;
-    bool IsRunning() const override { return running; }
-    void CallScript(const QString& call) override { calls << call; }
-    bool MacroCancelled() const override { return cancel; }
-    void ClearMacroCancel() override { cancel = false; }
-};
-
-class FakeHost final : public LoadHost {
-public:
-    bool automatic = false;
-    bool brokenRulesAnswer = true;
-    QStringList events;
-    bool IsAutomatic() const override { return automatic; }
-    void SetStartLoadEnabled(bool enabled) override {
-        events << (enabled ? u"enable"_s : u"disable"_s);
-    }
-    bool ConfirmBrokenRules() override {
-        events << u"rules?"_s;
-        return brokenRulesAnswer;
-    }
-    void HideMainWindow() override { events << u"hide main"_s; }
-    void BringBackMainWindow() override { events << u"main back"_s; }
-    void ShowError(const QString& text) override { events << u"error "_s + text; }
-    void ShowReport(const QString& report) override { events << u"report "_s + report; }
-};
-
-class ScriptedScope final : public LoadScopeAsker {
-public:
-    std::function<bool(LoadParamsRec&)> answer = [](LoadParamsRec&) {
-        return true;
-    };
-    int asked = 0;
-    bool AskLoadScope(LoadParamsRec& params, bool) override {
-        ++asked;
-        return answer(params);
-    }
-};
 
 LoadDefaults TestDefaults() {
     LoadDefaults d;
@@ -229,8 +144,8 @@ protected:
     MemoryClipboard clipboard;
     MemoryHooks hooks;
     HookCounters counters;
-    FakeUi ui;
-    FakeScript script;
+    test::FakeLoadUi ui;
+    test::FakeScriptEvents script;
     LoadDocument load;
     std::unique_ptr<LoadRunner> runner;
     WindowId target = 0;
@@ -609,8 +524,8 @@ protected:
         return StartLoad(Runner(), host, scope);
     }
     void ScopedScope() {}
-    FakeHost host;
-    ScriptedScope scope;
+    test::FakeLoadHost host;
+    test::ScriptedScope scope;
 };
 
 TEST_F(StartLoadTest, RunsTheThreeSheetsInOrderAndReports) {
@@ -685,8 +600,8 @@ TEST_F(StartLoadTest, DeclinedQuestionsAndNonMacroLoadsRunNothing) {
     script.running = true;
     // The script's CANCELMACRO during OnStartLoad.
     struct CancellingScript final : public ScriptEvents {
-        FakeScript& base;
-        explicit CancellingScript(FakeScript& s) : base(s) {}
+        test::FakeScriptEvents& base;
+        explicit CancellingScript(test::FakeScriptEvents& s) : base(s) {}
         bool IsRunning() const override { return true; }
         void CallScript(const QString& call) override {
             base.calls << call;

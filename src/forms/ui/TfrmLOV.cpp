@@ -1,24 +1,23 @@
 #include "forms/ui/TfrmLOV.h"
 
+#include "ui/UserPrompts.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace qv {
 
-TfrmLOV::TfrmLOV(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TfrmLOV::TfrmLOV(UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      prompts_(prompts) {
     setWindowTitle(u"Select Value"_s);
     setMinimumSize(340, 280);
-    showMessage = [this](const QString& text) {
-        QMessageBox::information(this, windowTitle(), text);
-    };
 
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(u"txtFilter"_s);
@@ -87,7 +86,7 @@ void TfrmLOV::txtFilterReturn() {
 void TfrmLOV::btnOKClick() {
     const QListWidgetItem* item = lstValues->currentItem();
     if (!item || !item->isSelected()) {
-        showMessage(u"Please select a value"_s);
+        prompts_.Tell(this, u"Please select a value"_s, windowTitle(), QMessageBox::Information);
         return;
     }
     value_ = item->text();

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -11,19 +10,19 @@ class QPushButton;
 
 namespace qv {
 
+class UserPrompts;
+
 // "Select Value": a filterable, sorted list from which the user picks one value.
 class TfrmLOV : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmLOV(QWidget* parent = nullptr);
+    // `prompts` shows the reminder when OK is pressed without a choice.
+    explicit TfrmLOV(UserPrompts& prompts, QWidget* parent = nullptr);
 
     void SetValues(const QStringList& values);
     // The chosen value after OK; empty after Cancel.
     QString Value() const { return value_; }
-
-    // Shows the reminder when OK is pressed without a choice (a message box unless replaced).
-    std::function<void(const QString&)> showMessage;
 
     QLineEdit* txtFilter = nullptr;
     QListWidget* lstValues = nullptr;
@@ -37,6 +36,7 @@ private:
     void txtFilterReturn();
     void btnOKClick();
 
+    UserPrompts& prompts_;
     QStringList values_;
     QString value_;
 };

@@ -1,6 +1,7 @@
 #include "loadfile/ui/TfrmProtect.h"
 
 #include "loadfile/ui/TfrmPassword.h"
+#include "ui/UserPrompts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace qv {
 
 namespace {
+
+const QString kCaption = u"Quorvane"_s;
 
 // One block of the permission list: its heading and the texts of its flags, in flag order.
 struct Section {
@@ -101,8 +104,8 @@ int TfrmProtect::FlagOfRow(int row) {
     return 0;
 }
 
-TfrmProtect::TfrmProtect(ProtectionRec& protection, TellUser tell, QWidget* parent)
-    : QDialog(parent), protection_(protection), tell_(std::move(tell)) {
+TfrmProtect::TfrmProtect(ProtectionRec& protection, UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent), protection_(protection), prompts_(prompts) {
     setObjectName(u"frmProtect"_s);
     setWindowTitle(u"Protect Load"_s);
     setModal(true);
@@ -209,9 +212,7 @@ void TfrmProtect::accept() {
             return;
         }
         if (*confirmation != entered) {
-            if (tell_) {
-                tell_(this, u"The passwords do not match."_s);
-            }
+            prompts_.Tell(this, u"The passwords do not match."_s, kCaption);
             return;
         }
     }
@@ -242,9 +243,7 @@ bool ProtectLoad(TfrmProtect& dialog) {
         }
         // Exact and case-sensitive.
         if (*entered != dialog.Protection().password) {
-            if (dialog.Tell()) {
-                dialog.Tell()(parent, u"Incorrect password."_s);
-            }
+            dialog.Prompts().Tell(parent, u"Incorrect password."_s, kCaption);
             return false;
         }
     }

@@ -3,7 +3,6 @@
 #include "loadfile/Protection.h"
 
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -12,6 +11,8 @@ class QPushButton;
 
 namespace qv {
 
+class UserPrompts;
+
 // "Protect Load": the password that guards the dialog and the permission list of the load. The
 // list and the box show the load's protection each time the dialog is shown; OK stores them
 // (asking to confirm a new password first), Cancel stores nothing.
@@ -19,12 +20,9 @@ class TfrmProtect : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a plain message to the user (the dialog's own messages: "The passwords do not
-    // match.", "Incorrect password.").
-    using TellUser = std::function<void(QWidget* parent, const QString& text)>;
-
-    // `protection` belongs to the load and outlives the dialog.
-    TfrmProtect(ProtectionRec& protection, TellUser tell, QWidget* parent = nullptr);
+    // `protection` belongs to the load and outlives the dialog; `prompts` shows the dialog's own
+    // messages ("The passwords do not match.", "Incorrect password.").
+    TfrmProtect(ProtectionRec& protection, UserPrompts& prompts, QWidget* parent = nullptr);
 
     // A new load: no password, every permission allowed, "Tick / untick all" ticked.
     void ResetProtection();
@@ -40,7 +38,7 @@ public:
     QCheckBox* ChangeAllBox() const { return chkChangeAll_; }
     QPushButton* OkButton() const { return btnOK_; }
     QPushButton* CancelButton() const { return btnCancel_; }
-    const TellUser& Tell() const { return tell_; }
+    UserPrompts& Prompts() const { return prompts_; }
     const ProtectionRec& Protection() const { return protection_; }
 
 signals:
@@ -59,7 +57,7 @@ private:
     void TickAll(bool ticked);
 
     ProtectionRec& protection_;
-    TellUser tell_;
+    UserPrompts& prompts_;
     bool changeAllShown_ = true;
 
     QLineEdit* txtPassword_ = nullptr;

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -112,16 +111,6 @@ TfrmCommands::TfrmCommands(LoadDocument& load, UserPrompts& prompts, AppPaths pa
     setObjectName(u"frmCommands"_s);
     setWindowTitle(u"Quorvane Commands"_s);
     setModal(true);
-
-    askName_ = [this](const QString& prompt) -> std::optional<QString> {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, kCaption, prompt, QLineEdit::Normal, QString(), &ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-        return name;
-    };
 
     model_ = new CommandGridModel(editor_, this);
     grdCommands = new QTableView(this);
@@ -295,7 +284,8 @@ void TfrmCommands::btnLoadDefaultsClick() {
 }
 
 void TfrmCommands::btnAddGroupClick() {
-    const std::optional<QString> name = askName_(u"Enter name of new group:"_s);
+    const std::optional<QString> name =
+        prompts_.AskText(this, u"Enter name of new group:"_s, kCaption);
     if (!name) {
         return;
     }
@@ -312,8 +302,8 @@ void TfrmCommands::btnRenameGroupClick() {
         ShowError(u"You can't rename this column."_s);
         return;
     }
-    const std::optional<QString> name =
-        askName_(u"Enter new name for group '"_s + load_.commands.cell(0, column) + u"'"_s);
+    const std::optional<QString> name = prompts_.AskText(
+        this, u"Enter new name for group '"_s + load_.commands.cell(0, column) + u"'"_s, kCaption);
     if (!name) {
         return;
     }

@@ -28,10 +28,6 @@ public:
                  QWidget* parent = nullptr);
     ~TfrmCommands() override;
 
-    // Asks for a group name; nothing when the user cancelled. Tests answer it themselves.
-    using NameQuestion = std::function<std::optional<QString>(const QString& prompt)>;
-    void SetNameQuestion(NameQuestion ask) { askName_ = std::move(ask); }
-
     // The table was replaced from outside (a new or opened load): the grid shows it again.
     void ShowTable();
 
@@ -71,7 +67,6 @@ private:
     UserPrompts& prompts_;
     AppPaths paths_;
     CommandsEditor editor_;
-    NameQuestion askName_;
     CommandGridModel* model_ = nullptr;
 
     QTableView* grdCommands = nullptr;

@@ -1,6 +1,7 @@
 // The forms dialogs driven as a user would, on the offscreen platform.
 #include "forms/ui/TfrmHeader.h"
 #include "forms/ui/TfrmLOV.h"
+#include "ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,9 +62,6 @@ TEST(TfrmHeader, NoEntriesGiveZeroPositions) {
 
 struct LovDialog : ::testing::Test {
     void SetUp() override {
-        dialog.showMessage = [this](const QString& text) {
-            messages << text;
-        };
         dialog.SetValues({u"Vision Operations"_s, u"Vision Services"_s, u"Acme Corp"_s});
         dialog.show();
     }
@@ -74,8 +72,9 @@ struct LovDialog : ::testing::Test {
         }
         return texts;
     }
-    TfrmLOV dialog;
-    QStringList messages;
+    test::ScriptedPrompts prompts;
+    TfrmLOV dialog{prompts};
+    QStringList& messages = prompts.script().told;
 };
 
 TEST_F(LovDialog, ShowsTheValuesSortedAndFilters) {
@@ -111,7 +110,7 @@ TEST_F(LovDialog, EnterWithSeveralMatchesStays) {
 
 TEST_F(LovDialog, OkNeedsAChoice) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{u"Please select a value"_s});
+    EXPECT_EQ(messages, QStringList{u"Select Value: Please select a value"_s});
     EXPECT_TRUE(dialog.isVisible());
     dialog.lstValues->setCurrentRow(2);
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);

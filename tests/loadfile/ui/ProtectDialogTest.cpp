@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "WhenShown.h"
 #include "loadfile/ui/TfrmPassword.h"
 #include "loadfile/ui/TfrmProtect.h"
@@ -19,10 +20,7 @@ using test::WhenShown;
 
 class ProtectDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dialog = std::make_unique<TfrmProtect>(
-            protection, [this](QWidget*, const QString& text) { told << text; });
-    }
+    void SetUp() override { dialog = std::make_unique<TfrmProtect>(protection, prompts); }
 
     QListWidgetItem* Item(int flag) const {
         return dialog->PermissionList()->item(TfrmProtect::RowOfFlag(flag));
@@ -43,7 +41,8 @@ protected:
     }
 
     ProtectionRec protection;
-    QStringList told;
+    test::ScriptedPrompts prompts;
+    QStringList& told = prompts.script().told;
     std::unique_ptr<TfrmProtect> dialog;
 };
 
@@ -118,8 +117,8 @@ TEST_F(ProtectDialogTest, NewPasswordMustBeConfirmed) {
         QStringList told;
     } cases[] = {
         {"matching", u"S3cret"_s, true, {}},
-        {"other case", u"s3cret"_s, false, {u"The passwords do not match."_s}},
-        {"different", u"S3cre"_s, false, {u"The passwords do not match."_s}},
+        {"other case", u"s3cret"_s, false, {u"Quorvane: The passwords do not match."_s}},
+        {"different", u"S3cre"_s, false, {u"Quorvane: The passwords do not match."_s}},
         {"cancelled", std::nullopt, false, {}},
     };
     for (const auto& c : cases) {
@@ -195,8 +194,12 @@ TEST_F(ProtectDialogTest, ProtectLoadAsksForTheLoadsPassword) {
     } cases[] = {
         {"no password", QString(), std::nullopt, true, {}},
         {"right", u"Open Sesame"_s, u"Open Sesame"_s, true, {}},
-        {"wrong case", u"Open Sesame"_s, u"open sesame"_s, false, {u"Incorrect password."_s}},
-        {"wrong", u"Open Sesame"_s, u"Open"_s, false, {u"Incorrect password."_s}},
+        {"wrong case",
+         u"Open Sesame"_s,
+         u"open sesame"_s,
+         false,
+         {u"Quorvane: Incorrect password."_s}},
+        {"wrong", u"Open Sesame"_s, u"Open"_s, false, {u"Quorvane: Incorrect password."_s}},
         {"cancelled", u"Open Sesame"_s, std::nullopt, false, {}},
     };
     for (const auto& c : cases) {

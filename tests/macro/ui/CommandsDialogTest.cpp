@@ -1,4 +1,4 @@
-#include "RecordingPrompts.h"
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "core/TextFile.h"
 #include "loadfile/LoadDocument.h"
@@ -33,16 +33,6 @@ protected:
         load->commandGroup = u"Web"_s;
         dialog =
             std::make_unique<TfrmCommands>(*load, prompts, AppPaths(programFolder, userFolder));
-        dialog->SetNameQuestion([this](const QString& prompt) -> std::optional<QString> {
-            questions << prompt;
-            if (names.empty()) {
-                ADD_FAILURE() << "unexpected name question";
-                return std::nullopt;
-            }
-            auto name = names.front();
-            names.pop_front();
-            return name;
-        });
         dialog->show();
     }
 
@@ -65,9 +55,9 @@ protected:
     QString programFolder;
     QString userFolder;
     std::unique_ptr<LoadDocument> load;
-    test::RecordingPrompts prompts;
-    std::deque<std::optional<QString>> names;
-    QStringList questions;
+    test::ScriptedPrompts prompts;
+    std::deque<std::optional<QString>>& names = prompts.script().texts;
+    QStringList& questions = prompts.script().textQuestions;
     std::unique_ptr<TfrmCommands> dialog;
 };
 
@@ -198,7 +188,7 @@ TEST_F(CommandsDialogTest, GroupButtonsRefuseWithTheirMessages) {
     for (const auto& c : cases) {
         dialog->reject();
         dialog->show();
-        prompts.told.clear();
+        prompts.script().told.clear();
         questions.clear();
         SelectColumn(c.column);
         if (c.message.isEmpty() || c.name) {
@@ -206,10 +196,11 @@ TEST_F(CommandsDialogTest, GroupButtonsRefuseWithTheirMessages) {
         }
         Click(c.button);
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(prompts.told.isEmpty()) << c.what;
+            EXPECT_TRUE(prompts.script().told.isEmpty()) << c.what;
             EXPECT_EQ(load->commands.toLines().value(0).split(u'\t'), c.titles) << c.what;
         } else {
-            EXPECT_EQ(prompts.told, QStringList{u"Quorvane Error: "_s + c.message}) << c.what;
+            EXPECT_EQ(prompts.script().told, QStringList{u"Quorvane Error: "_s + c.message})
+                << c.what;
             EXPECT_EQ(load->commands, CommandTable::fromLines(kTable)) << c.what;
         }
         EXPECT_TRUE(names.empty()) << c.what;
@@ -221,13 +212,14 @@ TEST_F(CommandsDialogTest, GroupQuestionsAndTheChosenGroup) {
     SelectColumn(2);
     names.push_back(u"Browser"_s);
     Click(u"btnRenameGroup"_s);
-    EXPECT_EQ(questions, QStringList{u"Enter new name for group 'Web'"_s});
+    EXPECT_EQ(questions, QStringList{u"Quorvane: Enter new name for group 'Web'"_s});
     EXPECT_EQ(load->commandGroup, u"Browser"_s);
     EXPECT_EQ(groupChanged.count(), 1);
 
-    prompts.answers = {QMessageBox::No, QMessageBox::Yes};
+    prompts.script().answers = {QMessageBox::No, QMessageBox::Yes};
     Click(u"btnDeleteGroup"_s);
-    EXPECT_EQ(prompts.asked, QStringList{u"Quorvane: Continue and delete group 'Browser'?"_s});
+    EXPECT_EQ(prompts.script().asked,
+              QStringList{u"Quorvane: Continue and delete group 'Browser'?"_s});
     EXPECT_EQ(Title(2), u"Browser"_s) << "No keeps it";
     Click(u"btnDeleteGroup"_s);
     EXPECT_EQ(Title(2), u"Description"_s);
@@ -237,7 +229,7 @@ TEST_F(CommandsDialogTest, GroupQuestionsAndTheChosenGroup) {
     SelectColumn(0);
     names.push_back(u"Java"_s);
     Click(u"btnAddGroup"_s);
-    EXPECT_EQ(questions.last(), u"Enter name of new group:"_s);
+    EXPECT_EQ(questions.last(), u"Quorvane: Enter name of new group:"_s);
     EXPECT_EQ(Title(1), u"Java"_s);
 
     // Cancel brings back the groups and the chosen one.
@@ -249,16 +241,16 @@ TEST_F(CommandsDialogTest, GroupQuestionsAndTheChosenGroup) {
 
 TEST_F(CommandsDialogTest, MakeDefaultWritesCommandsDatAndLoadDefaultsReadsIt) {
     const QString file = WithTrailingSlash(programFolder) + u"commands.dat"_s;
-    prompts.answers = {QMessageBox::No};
+    prompts.script().answers = {QMessageBox::No};
     Click(u"btnMakeDefault"_s);
-    EXPECT_EQ(prompts.asked,
+    EXPECT_EQ(prompts.script().asked,
               QStringList{u"Quorvane: Please confirm you want to make these commands your "
                           u"defaults."_s});
     EXPECT_FALSE(QFile::exists(file));
 
     Edit(2, 0, u"*QUIT"_s);
     Edit(0, 3, u"keep the record"_s);
-    prompts.answers = {QMessageBox::Yes};
+    prompts.script().answers = {QMessageBox::Yes};
     Click(u"btnMakeDefault"_s);
     const auto lines = ReadTextFileLines(file);
     ASSERT_TRUE(lines);
@@ -269,24 +261,24 @@ TEST_F(CommandsDialogTest, MakeDefaultWritesCommandsDatAndLoadDefaultsReadsIt) {
     dialog->reject();
     dialog->show();
     Edit(0, 1, u"something else"_s);
-    prompts.answers = {QMessageBox::No, QMessageBox::Yes};
+    prompts.script().answers = {QMessageBox::No, QMessageBox::Yes};
     Click(u"btnLoadDefaults"_s);
     EXPECT_EQ(load->commands.cell(1, 1), u"something else"_s) << "No keeps the table";
     Click(u"btnLoadDefaults"_s);
-    EXPECT_EQ(prompts.asked.last(),
+    EXPECT_EQ(prompts.script().asked.last(),
               u"Quorvane: Please confirm you want to overwrite these commands with the "
               u"defaults."_s);
     EXPECT_EQ(load->commands.cell(1, 1), u"^s"_s);
     EXPECT_EQ(load->commands.cell(3, 0), u"*QUIT"_s);
     EXPECT_EQ(Grid()->model()->rowCount(), 4);
-    EXPECT_TRUE(prompts.told.isEmpty());
+    EXPECT_TRUE(prompts.script().told.isEmpty());
 }
 
 TEST_F(CommandsDialogTest, LoadDefaultsWithoutTheFileSaysSo) {
-    prompts.answers = {QMessageBox::Yes};
+    prompts.script().answers = {QMessageBox::Yes};
     Click(u"btnLoadDefaults"_s);
-    ASSERT_EQ(prompts.told.size(), 1);
-    EXPECT_TRUE(prompts.told[0].startsWith(
+    ASSERT_EQ(prompts.script().told.size(), 1);
+    EXPECT_TRUE(prompts.script().told[0].startsWith(
         u"Quorvane Error: The commands.dat file is missing and default macro commands cannot be "
         u"loaded."_s));
     EXPECT_TRUE(load->commands.isEmpty());

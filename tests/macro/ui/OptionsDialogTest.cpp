@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "loadfile/LoadDocument.h"
@@ -18,35 +19,17 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-// Records what the dialog tells and asks the user; every question gets `answer`.
-class RecordingPrompts : public UserPrompts {
-public:
-    QStringList told;
-    QStringList asked;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString&,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        asked << text;
-        return answer;
-    }
-    void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override {
-        told << text;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return u"\t"_s; }
-};
-
 LoadDefaults FreshDefaults() {
     LoadDefaults defaults;
     defaults.options = DefaultOptions(u"Sans Serif"_s, u"10"_s);
     return defaults;
+}
+
+// Every question of the dialog is answered Yes unless a case says otherwise.
+test::ScriptedPrompts YesToEverything() {
+    test::ScriptedPrompts prompts;
+    prompts.script().otherAnswers = QMessageBox::Yes;
+    return prompts;
 }
 
 class OptionsDialogTest : public ::testing::Test {
@@ -83,7 +66,7 @@ protected:
     }
 
     SessionSecretStore secrets;
-    RecordingPrompts prompts;
+    test::ScriptedPrompts prompts = YesToEverything();
 };
 
 TEST_F(OptionsDialogTest, WithoutSettingsShowsTheDefaults) {
@@ -159,7 +142,7 @@ TEST_F(OptionsDialogTest, MakeDefaultThenLoadDefaults) {
     Radio(dialog, u"All Data"_s)->setChecked(true);
     dialog.findChild<QLineEdit*>(u"txtCellComment"_s)->setText(u"--"_s);
     dialog.makeDefaultButton()->click();
-    EXPECT_TRUE(prompts.told.isEmpty()) << "no password, nothing to warn about";
+    EXPECT_TRUE(prompts.script().told.isEmpty()) << "no password, nothing to warn about";
     // Make Default leaves the load's own options alone.
     EXPECT_FALSE(load->options.hourGlass);
 
@@ -187,8 +170,8 @@ TEST_F(OptionsDialogTest, MakeDefaultWithoutKeychainSaysThePasswordIsKeptForTheS
     dialog.show();
     dialog.findChild<QLineEdit*>(u"txtPassword"_s)->setText(u"secret"_s);
     dialog.makeDefaultButton()->click();
-    ASSERT_EQ(prompts.told.size(), 1);
-    EXPECT_TRUE(prompts.told.front().contains(u"session only"_s));
+    ASSERT_EQ(prompts.script().told.size(), 1);
+    EXPECT_TRUE(prompts.script().told.front().contains(u"session only"_s));
     EXPECT_EQ(secrets.read(kOptionsPasswordSecret).value_or(QString()), u"SECRET"_s);
     EXPECT_FALSE(OpenSettings(SettingsScope::User)->allKeys().join(u' ').contains(u"Password"_s));
 }
@@ -200,7 +183,7 @@ TEST_F(OptionsDialogTest, SwitchingTheLoadMethodSwapsTitlesInEverySheet) {
     } cases[] = {{u"Keystrokes"_s, true}, {u"Copy && Paste"_s, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice.toStdString());
-        prompts.told.clear();
+        prompts.script().told.clear();
         auto load = NewLoadFromSettings();
         for (int i = 0; i < 3; ++i) {
             load->sheet(i).SetCells(1, 0, u"Keystrokes"_s);
@@ -220,10 +203,11 @@ TEST_F(OptionsDialogTest, SwitchingTheLoadMethodSwapsTitlesInEverySheet) {
             EXPECT_EQ(sheet.GetCells(3, 0), u"Data Type"_s) << i;
         }
         if (c.switched) {
-            ASSERT_EQ(prompts.told.size(), 1);
-            EXPECT_TRUE(prompts.told.front().startsWith(u"Load Mode has changed.\n\n"_s));
+            ASSERT_EQ(prompts.script().told.size(), 1);
+            EXPECT_TRUE(prompts.script().told.front().startsWith(
+                u"Quorvane: Load Mode has changed.\n\n"_s));
         } else {
-            EXPECT_TRUE(prompts.told.isEmpty());
+            EXPECT_TRUE(prompts.script().told.isEmpty());
         }
     }
 }
@@ -281,19 +265,19 @@ TEST_F(OptionsDialogTest, TurningOffToolbarMessagesAsksFirst) {
         bool staysOn;
     } cases[] = {{QMessageBox::No, true}, {QMessageBox::Yes, false}};
     for (const auto& c : cases) {
-        prompts.asked.clear();
-        prompts.answer = c.answer;
+        prompts.script().asked.clear();
+        prompts.script().otherAnswers = c.answer;
         auto load = NewLoadFromSettings();
         TfrmOptions dialog(*load, secrets, prompts);
         dialog.show();
         QCheckBox* showMsg = Check(dialog, u"Show Toolbar && News Messages"_s);
         showMsg->setChecked(false);
-        ASSERT_EQ(prompts.asked.size(), 1);
-        EXPECT_TRUE(prompts.asked.front().endsWith(
+        ASSERT_EQ(prompts.script().asked.size(), 1);
+        EXPECT_TRUE(prompts.script().asked.front().endsWith(
             u"Are you sure you wish to turn off this functionality?"_s));
         EXPECT_EQ(showMsg->isChecked(), c.staysOn);
         showMsg->setChecked(true);
-        EXPECT_EQ(prompts.asked.size(), 1) << "turning it on asks nothing";
+        EXPECT_EQ(prompts.script().asked.size(), 1) << "turning it on asks nothing";
     }
 }
 

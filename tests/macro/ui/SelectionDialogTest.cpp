@@ -1,4 +1,4 @@
-#include "RecordingPrompts.h"
+#include "ScriptedPrompts.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/ui/TfrmSelection.h"
 
@@ -74,7 +74,7 @@ protected:
     }
 
     std::unique_ptr<LoadDocument> load;
-    test::RecordingPrompts prompts;
+    test::ScriptedPrompts prompts;
     std::unique_ptr<TfrmSelection> dialog;
     bool shown = false;
 };
@@ -142,7 +142,7 @@ TEST_F(SelectionDialogTest, RowBoxesChooseTheseRowsAndStayWithinTheData) {
 
     Type(u"txtRow2"_s, u"3"_s);
     Click(u"btnOK"_s);
-    EXPECT_EQ(prompts.told,
+    EXPECT_EQ(prompts.script().told,
               QStringList{u"Quorvane Error: The first row to be loaded must not be greater than "
                           u"the last row."_s});
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
@@ -155,8 +155,8 @@ TEST_F(SelectionDialogTest, SeveralFailingChecksShowOnlyTheLast) {
     Type(u"txtRow1"_s, u"200"_s);
     Type(u"txtRow2"_s, u"150"_s);
     Click(u"btnOK"_s);
-    ASSERT_EQ(prompts.told.size(), 1);
-    EXPECT_EQ(prompts.told[0], u"Quorvane Error: "_s + kFirstRowBeyondDataText);
+    ASSERT_EQ(prompts.script().told.size(), 1);
+    EXPECT_EQ(prompts.script().told[0], u"Quorvane Error: "_s + kFirstRowBeyondDataText);
     EXPECT_EQ(Control<QComboBox>(u"cmbWindow"_s)->toolTip(),
               u"Name of the window to be first used in Macro loads"_s);
 }
@@ -166,7 +166,7 @@ TEST_F(SelectionDialogTest, NamedBrowserWindowsAreLookedForWithTheFinder) {
     load->runLoad.stopIfNotIE = true;
     dialog->show();
     Click(u"btnOK"_s);
-    EXPECT_EQ(prompts.told, QStringList{u"Quorvane Error: "_s + kBrowserNotFoundText})
+    EXPECT_EQ(prompts.script().told, QStringList{u"Quorvane Error: "_s + kBrowserNotFoundText})
         << "no finder: no browser";
     QStringList looked;
     dialog->SetNamedBrowserFinder([&](const QString& title) {

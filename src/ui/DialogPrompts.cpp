@@ -1,8 +1,9 @@
-#include "ui/UserPrompts.h"
+#include "ui/DialogPrompts.h"
 
 #include "ui/TfrmDelimiter.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace qv {
 
@@ -20,6 +21,17 @@ void DialogPrompts::Tell(QWidget* parent, const QString& text, const QString& ca
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+std::optional<QString> DialogPrompts::AskText(QWidget* parent, const QString& prompt,
+                                              const QString& caption) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 namespace {

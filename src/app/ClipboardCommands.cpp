@@ -1,0 +1,119 @@
+#include "app/ClipboardCommands.h"
+
+#include "grid/EditCommands.h"
+#include "grid/ui/GridClipboard.h"
+#include "grid/ui/TEditGrid.h"
+#include "ui/UserPrompts.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace qv {
+
+ClipboardCommands::ClipboardCommands(QWidget* window, std::array<TEditGrid*, 3> sheets,
+                                     QLineEdit* cellText, CurrentSheet currentSheet,
+                                     UserPrompts& prompts)
+    : QObject(window), window_(window), sheets_(sheets), cellText_(cellText),
+      currentSheet_(std::move(currentSheet)), prompts_(prompts) {}
+
+TEditGrid* ClipboardCommands::FocusedSheet() const {
+    QWidget* focus = QApplication::focusWidget();
+    for (TEditGrid* sheet : sheets_) {
+        if (focus == sheet || focus == sheet->viewport()) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
+void ClipboardCommands::SetCurrentCellFromBox() {
+    TEditGrid* sheet = currentSheet_();
+    const CellPos cur = sheet->Model().Current();
+    sheet->Model().SetCells(cur.Col, cur.Row, cellText_->text());
+}
+
+void ClipboardCommands::Copy() {
+    TEditGrid* sheet = FocusedSheet();
+    if (sheet && CopyTakesSheetCells(sheet->Model())) {
+        if (!CopyToClipboard(sheet->Model())) {
+            prompts_.Tell(window_,
+                          QStringLiteral("An error occured while copying data to the clipboard."),
+                          QStringLiteral("Quorvane Error"), QMessageBox::Critical);
+        }
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        line->copy();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
+        text->copy();
+    }
+}
+
+void ClipboardCommands::Cut() {
+    Copy();
+    Clear();
+}
+
+void ClipboardCommands::Paste() {
+    if (TEditGrid* sheet = FocusedSheet()) {
+        const int top = sheet->Model().Selection().Top;
+        const PasteResult result = PasteFromClipboard(sheet->Model());
+        emit pasted(sheet, top);
+        sheet->viewport()->update();
+        if (!result.Message.isEmpty()) {
+            prompts_.Tell(window_, result.Message, QStringLiteral("Quorvane"),
+                          QMessageBox::Warning);
+        }
+        emit pasteFinished(sheet);
+        emit currentCellChanged();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        line->paste();
+        if (line == cellText_) {
+            SetCurrentCellFromBox();
+        }
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
+        text->paste();
+    }
+}
+
+void ClipboardCommands::Clear() {
+    if (TEditGrid* sheet = FocusedSheet()) {
+        sheet->Model().ClearSelectedCells();
+        sheet->viewport()->update();
+        emit currentCellChanged();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == cellText_ && cellText_->hasSelectedText()) {
+        const int start = cellText_->selectionStart();
+        cellText_->del();
+        SetCurrentCellFromBox();
+        cellText_->setCursorPosition(start);
+        emit modified();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus);
+               text && text->textCursor().hasSelection() && !text->isReadOnly()) {
+        text->textCursor().removeSelectedText();
+        emit modified();
+    }
+}
+
+void ClipboardCommands::SelectAll() {
+    if (TEditGrid* sheet = FocusedSheet()) {
+        sheet->Model().Select(3);
+        sheet->viewport()->update();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        line->selectAll();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
+        text->selectAll();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace qv {
+
+class LoadDocument;
+class TEditGrid;
+class TfrmFind;
+class UserPrompts;
+
+// Edit > Find and Edit > Replace: two modeless dialogs that search the main sheet, whatever sheet
+// is active, and bring the main window back when they close.
+class FindReplaceCommands : public QObject {
+    Q_OBJECT
+
+public:
+    FindReplaceCommands(QWidget* window, LoadDocument& load, TEditGrid* mainSheet,
+                        UserPrompts& prompts);
+
+    void Show(bool replace);
+
+signals:
+    // Replace All changed cells.
+    void modified();
+    void currentCellChanged();
+
+private:
+    TfrmFind* Create(bool replace);
+    void FindNext(TfrmFind* dialog);
+    void ReplaceOne(TfrmFind* dialog);
+    void ReplaceAll(TfrmFind* dialog);
+
+    QWidget* window_;
+    LoadDocument& load_;
+    TEditGrid* mainSheet_;
+    UserPrompts& prompts_;
+    TfrmFind* find_ = nullptr;
+    TfrmFind* replace_ = nullptr;
+};
+
+} // namespace qv
