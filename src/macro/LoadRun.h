@@ -44,7 +44,7 @@ public:
 
     // Settings of the current load, decided by Start Load.
     void SetLoadControl(bool on) { loadControl_ = on; }
-    bool loadControl() const { return loadControl_; }
+    bool LoadControl() const { return loadControl_; }
     void SetStepMode(bool on) { stepMode_ = on; }
     bool stepMode() const { return stepMode_; }
     // Takes the delays and options of the load into the key sender and window control; called

@@ -2,6 +2,7 @@
 
 #include "loadfile/LoadDocument.h"
 #include "ui/UserPrompts.h"
+#include "ui/WaitCursor.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -24,15 +25,6 @@ namespace {
 const QString kCaption = u"Quorvane"_s;
 const QString kErrorCaption = u"Quorvane Error"_s;
 const QString kCommandsFile = u"commands.dat"_s;
-
-// The hourglass while the default table is read or written, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -252,7 +244,7 @@ void TfrmCommands::btnMakeDefaultClick() {
     }
     std::optional<QString> error;
     {
-        const BusyCursor busy;
+        const WaitCursor busy;
         error = editor_.MakeDefault(paths_.installationFileToWrite(kCommandsFile));
     }
     model_->Refresh();
@@ -274,7 +266,7 @@ void TfrmCommands::btnLoadDefaultsClick() {
     }
     std::optional<QString> error;
     {
-        const BusyCursor busy;
+        const WaitCursor busy;
         error = editor_.LoadDefaults(paths_.installationFileToRead(kCommandsFile));
     }
     ShowTable();
