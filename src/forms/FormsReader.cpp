@@ -367,8 +367,10 @@ private:
                 if (words.size() < 5 || !WholeNumber(words[4])) {
                     return OpenFailedMessage();
                 }
+                // A record number below 1 follows no row: the writer keeps it as recorded.
+                const int number = *WholeNumber(words[4]);
                 const bool fixed =
-                    (*WholeNumber(words[4]) > 1 && r == 1) || (words[4] == u"1" && r > 1);
+                    (number > 1 && r == 1) || (words[4] == u"1" && r > 1) || number < 1;
                 if (value) {
                     if (fixed) {
                         AddUnique(state_.FixedBlocks, words[2]);

@@ -271,6 +271,13 @@ MENU MAGIC MAGIC QUIT)"_s,
          [](const LoadDocument& load) {
              EXPECT_EQ(load.script, u"\n<?php\necho 1;\n"_s);
          }},
+        {"a record number below 1",
+         head11 + u"VALUE F B ITEM 0 \"a\"\nKEY Next_record\nVALUE F B ITEM 0 \"b\"\n"
+                  u"KEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"##BLOCKS B"_s, u"VALUE F B ITEM 0 \"a\""_s, u"VALUE F B ITEM 0 \"b\""_s},
+         {u"VALUE F B ITEM 1 \"b\""_s},
+         {}},
         {"recorded quoting of words that take no value",
          kPlaybackHead.arg(2).arg(2) +
              u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\"\nVALUE F B ITEM 1 \"a\"\n"
