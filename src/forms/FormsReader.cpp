@@ -9,6 +9,7 @@
 #include "grid/ValidationRulesText.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -766,6 +767,14 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
     } else {
         return;
     }
+    // Empty titles put on empty columns must not make the sheet forget the columns that the
+    // values before them filled.
+    const int extent = sheet.LastCol();
+    const auto keepExtent = qScopeGuard([&] {
+        if (sheet.LastCol() < extent) {
+            sheet.SetLastCol(extent);
+        }
+    });
     const QString argument = line.mid(line.indexOf(u'=') + 1);
     const QStringList items = SplitDelimited(argument, u"\t");
     const int n = int(items.size());

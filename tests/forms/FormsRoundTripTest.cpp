@@ -278,6 +278,14 @@ MENU MAGIC MAGIC QUIT)"_s,
          {u"##BLOCKS B"_s, u"VALUE F B ITEM 0 \"a\""_s, u"VALUE F B ITEM 0 \"b\""_s},
          {u"VALUE F B ITEM 1 \"b\""_s},
          {}},
+        {"empty values under empty titles",
+         kPlaybackHead.arg(1).arg(2) + u"USER_EXIT TABLE ROW     \nKEY Commit"_s,
+         {},
+         {u"USER_EXIT TABLE ROW  \"\"  \"\" "_s, u"##TITLES=\t"_s, u"KEY Commit"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().LastCol(), 2);
+         }},
         {"recorded quoting of words that take no value",
          kPlaybackHead.arg(2).arg(2) +
              u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\"\nVALUE F B ITEM 1 \"a\"\n"
