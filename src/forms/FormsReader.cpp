@@ -791,9 +791,10 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
                 sheet.SetColWidths(col, width);
             }
         } else if (kind == 2) {
-            sheet.SetCells(col, 0, item);
+            sheet.SetCells(col, 0, UnescapeCellText(item));
         } else if (item != u"*" && sheet.LastRow() >= 1) {
-            sheet.SetComment(col, sheet.LastRow(), UnescapeLineBreaks(item));
+            sheet.SetComment(col, sheet.LastRow(),
+                             ReplaceText(UnescapeLineBreaks(item), u"%TB%", u"\t"));
         }
     }
 }

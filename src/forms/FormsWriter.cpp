@@ -192,7 +192,9 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
     for (int col = firstCol; col <= lastCol; ++col) {
         const QString comment = sheet.GetComment(col, row);
         anyComment = anyComment || !comment.isEmpty();
-        comments << (comment.isEmpty() ? u"*"_s : EscapeLineBreaks(comment));
+        // Items are separated by tabs: a tab inside one travels as the cell escape.
+        comments << (comment.isEmpty() ? u"*"_s
+                                       : EscapeLineBreaks(comment).replace(u'\t', u"%TB%"_s));
     }
     if (anyComment) {
         out << u"##COMMENTS="_s + comments.join(u'\t');
@@ -202,7 +204,9 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
         QStringList titles;
         for (int col = firstCol; col <= lastCol; ++col) {
             widths << QString::number(sheet.ColWidths(col));
-            titles << sheet.GetCells(col, 0);
+            // A title may hold a tab or a line break (a flexfield's name word): escaped like a
+            // cell, so that it cannot move the titles after it or end the line.
+            titles << EscapeCellText(sheet.GetCells(col, 0));
         }
         out << u"##WIDTHS="_s + widths.join(u'\t');
         const QString joined = titles.join(u'\t');

@@ -286,6 +286,17 @@ MENU MAGIC MAGIC QUIT)"_s,
          [](const LoadDocument& load) {
              EXPECT_EQ(load.main().LastCol(), 2);
          }},
+        {"a tab in a title and in a comment",
+         kPlaybackHead.arg(1).arg(2) +
+             u"USER_EXIT LOV \t\nVALUE F B ITEM 1 \"a\"\nKEY Next_record\nUSER_EXIT LOV \t\n"
+             u"VALUE F B ITEM 2 \"b\"\nKEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) { load.main().SetComment(1, 2, u"a\tb"_s); },
+         {u"##TITLES=%TB% Flexfield"_s, u"##COMMENTS=a%TB%b"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().GetCells(1, 0), u"\t Flexfield"_s);
+             EXPECT_EQ(load.main().GetComment(1, 2), u"a\tb"_s);
+         }},
         {"recorded quoting of words that take no value",
          kPlaybackHead.arg(2).arg(2) +
              u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\"\nVALUE F B ITEM 1 \"a\"\n"
