@@ -43,11 +43,26 @@ QString UnescapeCellText(const QString& text) {
 }
 
 QString EscapeLineBreaks(const QString& text) {
-    if (!text.contains(kCrLf)) {
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n' && c != QChar::LineSeparator &&
+            c != QChar::ParagraphSeparator) {
+            continue;
+        }
+        out += QStringView(text).sliced(copied, i - copied);
+        out += kCrLfToken;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+        copied = i + 1;
+    }
+    if (copied == 0) {
         return text;
     }
-    QString out = text;
-    return out.replace(kCrLf, kCrLfToken);
+    out += QStringView(text).sliced(copied);
+    return out;
 }
 
 QString UnescapeLineBreaks(const QString& text, Qt::CaseSensitivity tokenCase) {

@@ -11,8 +11,10 @@ QString EscapeCellText(const QString& text);
 // Undoes EscapeCellText; the tokens are recognised in any mix of case.
 QString UnescapeCellText(const QString& text);
 
-// Whole values of their own (notes, comments) carry each CR LF pair as "%CRLF%"; lone carriage
-// returns and line feeds are left as they are.
+// Whole values of their own (notes, comments) carry each line break as "%CRLF%": a CR LF pair,
+// a lone CR or LF (what a text box gives), U+2028 and U+2029. Any of them left raw would end the
+// line that holds the value and start one the next read takes for another line of the file.
+// Unescaping gives CR LF pairs.
 QString EscapeLineBreaks(const QString& text);
 QString UnescapeLineBreaks(const QString& text,
                            Qt::CaseSensitivity tokenCase = Qt::CaseInsensitive);

@@ -9,6 +9,7 @@
 #include "macro/model/Options.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -119,18 +120,24 @@ public:
         if (auto failure = SaveDropLists(state_, dropLists)) {
             prompts_.Show(*failure);
         }
-        if (lastValueLine_ > 0) {
+        // The last value may stand on the first line: a one-row file whose record has one value
+        // line still has its closing commands after it.
+        if (lastValueLine_ >= 0) {
             for (qsizetype k = lastValueLine_ + 1; k < lines_.size(); ++k) {
                 if (!lines_[k].isEmpty() && !lines_[k].startsWith(u'#')) {
                     state_.ClosingCommands << lines_[k];
                 }
             }
-        } else {
+        }
+        if (lastValueLine_ < 0 || (lastValueLine_ == 0 && state_.ClosingCommands.isEmpty())) {
             prompts_.Show(Warning(u"Failed to identify the closing commands."_s));
         }
         if (!newRecordLines_.isEmpty()) {
             state_.RecordLines = state_.RecordLines.mid(0, state_.RecordValueEnd + 1);
             state_.RecordLines << newRecordLines_;
+            if (!windowsGiven_ && records_ < 2) {
+                numberWindowsAgain();
+            }
         }
         if (laterRowsLonger_) {
             prompts_.Show(Warning(u"The recorded rows are inconsistent and this load may not "
@@ -162,6 +169,19 @@ private:
             }
         }
         return rec;
+    }
+
+    // Whether the writer can put a row's record number into the event.
+    static bool IsRewritableEvent(const QString& event) {
+        const bool value = event.startsWith(u"VALUE");
+        if (!value && !event.startsWith(u"CLICK")) {
+            return true;
+        }
+        const QStringList words = SplitRecordedWords(event);
+        if (value && words.size() < 6) {
+            return false;
+        }
+        return words.size() < 5 || (!value && words.size() > 6) || WholeNumber(words[4]);
     }
 
     static bool MayCarryValues(const QString& line) {
@@ -348,8 +368,10 @@ private:
                 if (words.size() < 5 || !WholeNumber(words[4])) {
                     return OpenFailedMessage();
                 }
+                // A record number below 1 follows no row: the writer keeps it as recorded.
+                const int number = *WholeNumber(words[4]);
                 const bool fixed =
-                    (*WholeNumber(words[4]) > 1 && r == 1) || (words[4] == u"1" && r > 1);
+                    (number > 1 && r == 1) || (words[4] == u"1" && r > 1) || number < 1;
                 if (value) {
                     if (fixed) {
                         AddUnique(state_.FixedBlocks, words[2]);
@@ -362,7 +384,8 @@ private:
                     clickBlocks_.insert(words[2]);
                 }
             } else if (line.startsWith(u"##SCRIPT=")) {
-                if (!load_.script.isEmpty()) {
+                // Every line counts, an empty first one too.
+                if (scriptLines_++ > 0) {
                     load_.script += u'\n';
                 }
                 load_.script += line.mid(9);
@@ -377,6 +400,15 @@ private:
     std::optional<FileMessage> headerLine(qsizetype k, int c) {
         const QString& line = lines_[k];
         if (k >= 2 && (line.isEmpty() || line.startsWith(u"# "))) {
+            return std::nullopt;
+        }
+        if (line.startsWith(u"##CLICK ")) {
+            // A click of a click field written as not to be made keeps its place among the
+            // header lines, as the click it is, like its column keeps its place in the sheet.
+            if (!line.contains(u"FNDSCSGN") && !line.contains(u"USER_EXIT LOV Responsibilities") &&
+                ClassifyRecordedLine(line, state_.ClickFields).editable) {
+                state_.HeaderLines << line.mid(2);
+            }
             return std::nullopt;
         }
         if (!line.startsWith(u"##")) {
@@ -396,13 +428,14 @@ private:
             }
             if ((line.startsWith(u"VALUE") && words.size() >= 6) ||
                 (line.startsWith(u"USER_EXIT") && words.size() >= 4)) {
-                const QString value = words.value(5);
+                // The options hold the texts; the writer escapes them again.
+                const QString value = UnescapeRecordedText(words.value(5));
                 if (words[3] == u"USERNAME") {
                     load_.options.userName = value.toUpper();
                 } else if (words[3] == u"PASSWORD") {
                     load_.options.password = value.toUpper();
                 } else if (words[2] == u"Responsibilities") {
-                    load_.options.responsibility = words[3];
+                    load_.options.responsibility = UnescapeRecordedText(words[3]);
                 }
             }
             return std::nullopt;
@@ -423,8 +456,11 @@ private:
                     }
                     state_.WindowChanges << WindowChangeRec{*index, *step};
                 }
-                windowsGiven_ = true;
             }
+            // A playback file carries its window tables, empty ones too: numbering its lines
+            // again would count the closing commands of a one-row file as template lines and
+            // add the decreases a second time.
+            windowsGiven_ = true;
         } else if (line.startsWith(u"##WINDEC")) {
             for (const QString& index : ArgumentWords(arg.mid(8))) {
                 const auto number = WholeNumber(index);
@@ -433,6 +469,7 @@ private:
                 }
                 state_.WindowDecreases << *number;
             }
+            windowsGiven_ = true;
         } else if (line.startsWith(u"##FONTNAME=")) {
             load_.options.fontName = line.mid(11);
         } else if (line.startsWith(u"##FONTSIZE=")) {
@@ -463,8 +500,9 @@ private:
         return std::nullopt;
     }
 
-    // The window numbering of the template, from the first two records.
-    std::optional<FileMessage> windowLine(const QString& line, int r) {
+    // The window numbering of the template, from the first two records; `at` is the index in
+    // RecordLines that the line gets.
+    std::optional<FileMessage> windowLine(const QString& line, int r, int at) {
         if (!line.startsWith(u"WINDOW")) {
             return std::nullopt;
         }
@@ -483,7 +521,6 @@ private:
         }
         if (r <= 1 && numbered) {
             const auto known = windows_.constFind(form);
-            const int at = int(state_.RecordLines.size());
             if (known != windows_.cend()) {
                 if (*known < *w) {
                     setWindowChange(at, Saturated(qint64(*w) - maxWindow_));
@@ -527,14 +564,31 @@ private:
         state_.WindowChanges << WindowChangeRec{line, step};
     }
 
+    // A one-row file's template ends with the navigation to a new record, not with the closing
+    // commands that followed its values in the file: its window numbering is that of the
+    // template as it now stands, from the numbers the header left.
+    void numberWindowsAgain() {
+        state_.WindowChanges.clear();
+        state_.WindowDecreases.clear();
+        windows_ = headerWindows_;
+        maxWindow_ = headerMaxWindow_;
+        for (qsizetype i = 0; i < state_.RecordLines.size(); ++i) {
+            // A window number that is not a number leaves the numbering as it is, as the writer
+            // leaves the line.
+            (void)windowLine(state_.RecordLines[i], 1, int(i));
+        }
+    }
+
     std::optional<FileMessage> passThree() {
+        headerWindows_ = windows_;
+        headerMaxWindow_ = maxWindow_;
         SheetModel& main = load_.main();
         int p = 0;
         int r = 0;
         for (qsizetype k = 0; k < lines_.size(); ++k) {
             const QString& line = lines_[k];
             if (!windowsGiven_) {
-                if (auto failure = windowLine(line, r)) {
+                if (auto failure = windowLine(line, r, int(state_.RecordLines.size()))) {
                     return failure;
                 }
             }
@@ -565,7 +619,13 @@ private:
             }
             if (line.startsWith(u"##") && !line.startsWith(u"##CLICK ")) {
                 if (line.startsWith(u"##NewRecord:")) {
-                    newRecordLines_ << line.mid(12);
+                    // These lines become template lines once the load has more rows: a record
+                    // number the writer cannot rewrite fails the open, as in the record lines.
+                    const QString event = line.mid(12);
+                    if (!IsRewritableEvent(event)) {
+                        return OpenFailedMessage();
+                    }
+                    newRecordLines_ << event;
                 } else if (line.startsWith(u"##HEIGHT=")) {
                     main.SetRowHeights(
                         r, WholeNumber(QStringView(line).mid(9)).value_or(kDefaultRowHeight));
@@ -595,7 +655,10 @@ private:
     int firstRecordCols_ = 0;
     int records_ = 0;
     int maxWindow_ = 0;
+    int headerMaxWindow_ = 0;
+    int scriptLines_ = 0;
     QHash<QString, int> windows_;
+    QHash<QString, int> headerWindows_;
     QSet<QString> seenInSecond_;
     QSet<QString> plainBlocks_;
     QSet<QString> clickBlocks_;
@@ -704,6 +767,14 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
     } else {
         return;
     }
+    // Empty titles put on empty columns must not make the sheet forget the columns that the
+    // values before them filled.
+    const int extent = sheet.LastCol();
+    const auto keepExtent = qScopeGuard([&] {
+        if (sheet.LastCol() < extent) {
+            sheet.SetLastCol(extent);
+        }
+    });
     const QString argument = line.mid(line.indexOf(u'=') + 1);
     const QStringList items = SplitDelimited(argument, u"\t");
     const int n = int(items.size());
@@ -720,9 +791,10 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
                 sheet.SetColWidths(col, width);
             }
         } else if (kind == 2) {
-            sheet.SetCells(col, 0, item);
+            sheet.SetCells(col, 0, UnescapeCellText(item));
         } else if (item != u"*" && sheet.LastRow() >= 1) {
-            sheet.SetComment(col, sheet.LastRow(), UnescapeLineBreaks(item));
+            sheet.SetComment(col, sheet.LastRow(),
+                             ReplaceText(UnescapeLineBreaks(item), u"%TB%", u"\t"));
         }
     }
 }

@@ -27,18 +27,6 @@ FileMessage CharacterSetWarning() {
 
 namespace {
 
-// A line's words as they are written: a word that holds a blank or begins with a quote is
-// quoted again (its escapes were kept).
-QStringList Tokens(const QString& line) {
-    QStringList words = SplitRecordedWords(line);
-    for (QString& w : words) {
-        if (w.contains(u' ') || w.startsWith(u'"')) {
-            w = u'"' + w + u'"';
-        }
-    }
-    return words;
-}
-
 QString AsValue(const QString& text) {
     return u'"' + EscapeRecordedText(text) + u'"';
 }
@@ -49,39 +37,54 @@ std::optional<int> WholeNumber(QStringView text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// The word of a token, its quotes removed.
-QString Unquoted(const QString& token) {
-    if (token.size() >= 2 && token.startsWith(u'"') && token.endsWith(u'"')) {
-        return token.mid(1, token.size() - 2);
-    }
-    return token;
-}
-
 // A list-of-values line from word `first` on, filled from the cell.
-void FillChoices(QStringList& tokens, qsizetype first, SheetModel& sheet, int col, int row,
+void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int col, int row,
                  SubstitutedLine& out) {
-    const qsizetype recorded = tokens.size() - first;
+    const qsizetype recorded = words.size() - first;
     const QString cell = sheet.GetCells(col, row);
-    tokens.resize(first);
-    if (recorded < 2) {
-        tokens << AsValue(cell);
+    if (recorded < 1) {
+        // No choice was recorded: the line stays as it is unless the cell has one to make.
+        if (!cell.isEmpty()) {
+            while (words.size() < first) {
+                words.append(AsValue(QString()));
+            }
+            words.append(AsValue(cell));
+        }
         return;
     }
-    QStringList words = SplitRecordedWords(cell, false);
-    if (words.size() < recorded) {
-        while (words.size() < recorded) {
-            words << QString();
+    words.recorded.resize(first);
+    words.words.resize(first);
+    if (recorded < 2) {
+        words.append(AsValue(cell));
+        return;
+    }
+    QStringList choices = SplitRecordedWords(cell, false);
+    if (choices.size() < recorded) {
+        while (choices.size() < recorded) {
+            choices << QString();
         }
         QStringList quoted;
-        for (const QString& w : words) {
+        for (const QString& w : choices) {
             quoted << ((w.startsWith(u'"') || w.endsWith(u'"')) ? w : u'"' + w + u'"');
         }
         sheet.SetCells(col, row, quoted.join(u' '));
         out.listTooShort = true;
     }
-    for (const QString& w : words) {
-        tokens << AsValue(w);
+    for (const QString& w : choices) {
+        words.append(AsValue(w));
     }
+}
+
+// Puts the cell into word `at` of a line that was recorded without that word: an empty cell
+// leaves the line as recorded, a value gets its word (empty words fill any gap before it).
+void FillMissingWord(RecordedWords& words, qsizetype at, const QString& cell) {
+    if (cell.isEmpty()) {
+        return;
+    }
+    while (words.size() < at) {
+        words.append(AsValue(QString()));
+    }
+    words.append(AsValue(cell));
 }
 
 } // namespace
@@ -98,74 +101,86 @@ SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, i
     if (!value && !lov && !userLov && !flex && !tableRow && !click) {
         return out;
     }
-    QStringList tokens = Tokens(line);
+    // Split as the reader splits, so that each value goes to the word it was read from; words
+    // that take no value are written back exactly as they were recorded.
+    RecordedWords words(line);
     const auto rewriteRecord = [&] {
         // The header sheet keeps the recorded numbers, and so do fixed blocks.
-        if (!mainSheet || tokens.size() < 5 || state.FixedBlocks.contains(Unquoted(tokens[2]))) {
+        if (!mainSheet || words.size() < 5 || state.FixedBlocks.contains(words.word(2))) {
             return true;
         }
-        const auto recorded = WholeNumber(tokens[4]);
+        const auto recorded = WholeNumber(words.word(4));
         if (!recorded) {
             return false;
         }
-        tokens[4] = QString::number(withinRecord ? qint64(row) + *recorded - 1 : qint64(row));
+        words.set(4, QString::number(withinRecord ? qint64(row) + *recorded - 1 : qint64(row)));
         return true;
     };
 
     if (value) {
-        if (tokens.size() < 6 || !rewriteRecord()) {
+        if (words.size() < 6 || !rewriteRecord()) {
             out.malformed = true;
             return out;
         }
-        tokens[5] = AsValue(sheet.GetCells(col, row));
-        tokens.resize(6);
+        words.set(5, AsValue(sheet.GetCells(col, row)));
         out.valuesUsed = 1;
     } else if (lov) {
-        FillChoices(tokens, 1, sheet, col, row, out);
+        FillChoices(words, 1, sheet, col, row, out);
         out.valuesUsed = 1;
     } else if (userLov) {
-        if (tokens.size() < 3) {
-            return out;
-        }
-        FillChoices(tokens, 3, sheet, col, row, out);
+        FillChoices(words, 3, sheet, col, row, out);
         out.valuesUsed = 1;
     } else if (flex) {
-        if (tokens.size() < 6) {
-            out.malformed = true;
-            return out;
+        if (words.size() < 6) {
+            FillMissingWord(words, 5, sheet.GetCells(col, row));
+        } else {
+            words.set(5, AsValue(sheet.GetCells(col, row)));
         }
-        tokens[5] = AsValue(sheet.GetCells(col, row));
         out.valuesUsed = 1;
     } else if (tableRow) {
-        const qsizetype pairs = (tokens.size() - 4) / 2;
+        const qsizetype pairs = (words.size() - 4) / 2;
         for (qsizetype j = 1; j <= pairs; ++j) {
-            tokens[2 * j + 2] = AsValue(sheet.GetCells(col + int(j) - 1, row));
+            words.set(2 * j + 2, AsValue(sheet.GetCells(col + int(j) - 1, row)));
         }
-        out.valuesUsed = int(std::max<qsizetype>(0, pairs));
-    } else if (tokens.size() == 5) {
+        if (pairs < 1) {
+            // Read as one empty value: a value typed into it gets the first pair's value word,
+            // before a recorded fifth word, and a word after it to make the pair.
+            const QString cell = sheet.GetCells(col, row);
+            if (!cell.isEmpty()) {
+                if (words.size() == 5) {
+                    words.insert(4, AsValue(cell));
+                } else {
+                    FillMissingWord(words, 4, cell);
+                    words.append(AsValue(QString()));
+                }
+            }
+        }
+        out.valuesUsed = int(std::max<qsizetype>(1, pairs));
+    } else if (words.size() == 6) {
+        if (words.word(2) == u"TOOLBAR" || words.word(2) == u"CTRL" ||
+            words.word(2) == u"CALENDAR" || words.word(1) == u"FNDSCSGN") {
+            return out;
+        }
         if (!rewriteRecord()) {
             out.malformed = true;
             return out;
         }
-        const QString key = tokens[3] + u'.' + tokens[2] + u'.' + tokens[1];
-        if (state.ClickFields.contains(key)) {
-            tokens[0] = sheet.IsCellEmpty(col, row) ? u"##CLICK"_s : u"CLICK"_s;
-            out.valuesUsed = 1;
-        }
-    } else if (tokens.size() == 6 && tokens[2] != u"TOOLBAR" && tokens[2] != u"CTRL" &&
-               tokens[2] != u"CALENDAR" && tokens[1] != u"FNDSCSGN") {
-        if (!rewriteRecord()) {
-            out.malformed = true;
-            return out;
-        }
-        if (tokens[5] != u"MOUSE") {
-            tokens[5] = AsValue(sheet.GetCells(col, row));
+        if (words.word(5) != u"MOUSE") {
+            words.set(5, AsValue(sheet.GetCells(col, row)));
             out.valuesUsed = 1;
         }
     } else {
-        return out;
+        if (words.size() == 5 && !rewriteRecord()) {
+            out.malformed = true;
+            return out;
+        }
+        if (words.size() >= 4 && state.ClickFields.contains(RecordedFieldKey(words.words))) {
+            // An empty cell leaves the click out of the replay.
+            words.set(0, sheet.IsCellEmpty(col, row) ? u"##CLICK"_s : u"CLICK"_s);
+            out.valuesUsed = 1;
+        }
     }
-    out.line = tokens.join(u' ');
+    out.line = words.line();
     return out;
 }
 
@@ -177,7 +192,9 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
     for (int col = firstCol; col <= lastCol; ++col) {
         const QString comment = sheet.GetComment(col, row);
         anyComment = anyComment || !comment.isEmpty();
-        comments << (comment.isEmpty() ? u"*"_s : EscapeLineBreaks(comment));
+        // Items are separated by tabs: a tab inside one travels as the cell escape.
+        comments << (comment.isEmpty() ? u"*"_s
+                                       : EscapeLineBreaks(comment).replace(u'\t', u"%TB%"_s));
     }
     if (anyComment) {
         out << u"##COMMENTS="_s + comments.join(u'\t');
@@ -187,7 +204,9 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
         QStringList titles;
         for (int col = firstCol; col <= lastCol; ++col) {
             widths << QString::number(sheet.ColWidths(col));
-            titles << sheet.GetCells(col, 0);
+            // A title may hold a tab or a line break (a flexfield's name word): escaped like a
+            // cell, so that it cannot move the titles after it or end the line.
+            titles << EscapeCellText(sheet.GetCells(col, 0));
         }
         out << u"##WIDTHS="_s + widths.join(u'\t');
         const QString joined = titles.join(u'\t');
@@ -195,7 +214,8 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
             out << u"##TITLES="_s + joined;
         }
     }
-    if (lastCol == 1 && sheet.RowHeights(row) != kDefaultRowHeight) {
+    // The line that fills column 1 carries the height, also when it fills more columns.
+    if (firstCol <= 1 && sheet.RowHeights(row) != kDefaultRowHeight) {
         out << u"##HEIGHT="_s + QString::number(sheet.RowHeights(row));
     }
     return out;
@@ -203,8 +223,46 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
 
 namespace {
 
-bool IsNumberedWindow(const QStringList& tokens) {
-    return tokens.size() > 4 && tokens[0] == u"WINDOW" && tokens[3] != u"RESIZE";
+// The locale's long time format without its time zone: the line gives the date and time as the
+// user reads them on the clock.
+QString LongTimeWithoutZone(const QLocale& locale, QTime time) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'') {
+            quoted = !quoted;
+        }
+        if (!quoted && c == u't') {
+            continue;
+        }
+        kept += c;
+    }
+    return locale.toString(time, kept.trimmed());
+}
+
+// The lines of the script, an empty last one too (a script that ends with a line break reads
+// back with it).
+QStringList ScriptLines(QStringView script) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        lines << script.sliced(start, i - start).toString();
+        if (c == u'\r' && i + 1 < script.size() && script[i + 1] == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    lines << script.sliced(start).toString();
+    return lines;
+}
+
+bool IsNumberedWindow(const RecordedWords& words) {
+    return words.size() > 4 && words.word(0) == u"WINDOW" && words.word(3) != u"RESIZE";
 }
 
 QStringList NumbersAsText(const QList<int>& numbers) {
@@ -244,7 +302,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
     const QStringList directives{
         u"# Edited using Quorvane "_s + context.versionText + u", "_s +
             context.locale.toString(context.now.date(), QLocale::ShortFormat) + u' ' +
-            context.locale.toString(context.now.time(), QLocale::LongFormat),
+            LongTimeWithoutZone(context.locale, context.now.time()),
         u"##BLOCKS "_s + state.FixedBlocks.join(u' '),
         u"##DESC="_s + EscapeLineBreaks(load.notes),
         u"##FIRSTVALUE="_s + QString::number(state.FirstValue),
@@ -268,26 +326,26 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
     for (qsizetype i = 0; i < out.size(); ++i) {
         QString& line = out[i];
         if (line.startsWith(u"WINDOW")) {
-            const QStringList tokens = Tokens(line);
-            if (IsNumberedWindow(tokens)) {
-                maxWindow = std::max(maxWindow, WholeNumber(tokens[4]).value_or(0));
+            const RecordedWords words(line);
+            if (IsNumberedWindow(words)) {
+                maxWindow = std::max(maxWindow, WholeNumber(words.word(4)).value_or(0));
             }
         }
         if ((line.startsWith(u"VALUE") || line.startsWith(u"USER_EXIT"))) {
-            QStringList tokens = Tokens(line);
-            if (tokens.size() > 3) {
+            RecordedWords words(line);
+            if (words.size() > 3) {
                 bool changed = true;
-                if (tokens[3] == u"USERNAME" && tokens.size() > 5) {
-                    tokens[5] = u'"' + load.options.userName.toUpper() + u'"';
-                } else if (tokens[3] == u"PASSWORD" && tokens.size() > 5) {
-                    tokens[5] = u'"' + load.options.password.toUpper() + u'"';
-                } else if (tokens[2] == u"Responsibilities") {
-                    tokens[3] = u'"' + load.options.responsibility + u'"';
+                if (words.word(3) == u"USERNAME" && words.size() > 5) {
+                    words.set(5, AsValue(load.options.userName.toUpper()));
+                } else if (words.word(3) == u"PASSWORD" && words.size() > 5) {
+                    words.set(5, AsValue(load.options.password.toUpper()));
+                } else if (words.word(2) == u"Responsibilities") {
+                    words.set(3, AsValue(load.options.responsibility));
                 } else {
                     changed = false;
                 }
                 if (changed) {
-                    line = tokens.join(u' ');
+                    line = words.line();
                 }
             }
         }
@@ -327,9 +385,9 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
         for (qsizetype t = 0; t < record.size(); ++t) {
             const QString& line = record[t];
             if (r == 1 && line.startsWith(u"WINDOW")) {
-                const QStringList tokens = Tokens(line);
-                if (IsNumberedWindow(tokens)) {
-                    maxWindow = std::max(maxWindow, WholeNumber(tokens[4]).value_or(0));
+                const RecordedWords words(line);
+                if (IsNumberedWindow(words)) {
+                    maxWindow = std::max(maxWindow, WholeNumber(words.word(4)).value_or(0));
                 }
             }
             const bool within = !(r == rows && t > state.RecordValueEnd);
@@ -341,10 +399,10 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
             }
             result.listTooShort = result.listTooShort || sub.listTooShort;
             if (r > 1 && sub.line.startsWith(u"WINDOW")) {
-                QStringList tokens = Tokens(sub.line);
+                RecordedWords tokens(sub.line);
                 if (tokens.size() >= 2) {
-                    const QString form = tokens[1];
-                    const qsizetype numberAt = tokens.value(3) == u"RESIZE" ? 6 : 4;
+                    const QString form = tokens.word(1);
+                    const qsizetype numberAt = tokens.word(3) == u"RESIZE" ? 6 : 4;
                     const auto change =
                         std::find_if(state.WindowChanges.cbegin(), state.WindowChanges.cend(),
                                      [&](const WindowChangeRec& c) { return c.line == t; });
@@ -354,7 +412,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
                                                      std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max());
                         if (numberAt < tokens.size()) {
-                            tokens[numberAt] = QString::number(running);
+                            tokens.set(numberAt, QString::number(running));
                         }
                         windows[form] = int(running);
                     } else {
@@ -362,10 +420,10 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
                             windows.remove(form);
                         }
                         if (windows.contains(form) && numberAt < tokens.size()) {
-                            tokens[numberAt] = QString::number(windows[form]);
+                            tokens.set(numberAt, QString::number(windows[form]));
                         }
                     }
-                    sub.line = tokens.join(u' ');
+                    sub.line = tokens.line();
                 }
             }
             out << sub.line;
@@ -394,7 +452,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
     out << state.ExitLines;
 
     if (IsScriptKept(load.script)) {
-        for (const QString& line : SplitTextLines(load.script)) {
+        for (const QString& line : ScriptLines(load.script)) {
             out << u"##SCRIPT="_s + line;
         }
     }

@@ -15,9 +15,12 @@ QString EscapeRecordedText(const QString& text) {
             out += u"\\\"";
         } else if (c == u'\t') {
             out += u"\\t";
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        } else if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator ||
+                   c == QChar::ParagraphSeparator) {
             out += u"\\n";
-            ++i;
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
         } else {
             out += c;
         }
@@ -56,20 +59,30 @@ QString UnescapeRecordedText(QStringView text) {
     return out;
 }
 
-QStringList SplitRecordedWords(QStringView line, bool escapes) {
-    QStringList words;
+namespace {
+
+// Splits `line` as SplitRecordedWords does; `recorded` gets each word as it stands in the line.
+void SplitLine(QStringView line, bool escapes, QStringList& words, QStringList* recorded) {
     const qsizetype n = line.size();
     qsizetype pos = 0;
+    const auto add = [&](qsizetype from, qsizetype size, qsizetype rawFrom, qsizetype rawEnd) {
+        words << line.sliced(from, size).toString();
+        if (recorded) {
+            *recorded << line.sliced(rawFrom, rawEnd - rawFrom).toString();
+        }
+    };
     while (pos < n) {
         if (line[pos] == u'"') {
             const qsizetype begin = pos + 1;
             qsizetype i = begin;
             qsizetype end = -1;
+            qsizetype escapedTo = -1; // where the last escape pair ended
             while (i < n) {
                 const QChar c = line[i];
                 if (escapes && c == u'\\' && i + 1 < n &&
                     (line[i + 1] == u'\\' || line[i + 1] == u'"')) {
                     i += 2;
+                    escapedTo = i;
                     continue;
                 }
                 if (c == u'"' && i + 1 < n && line[i + 1] == u' ') {
@@ -79,35 +92,62 @@ QStringList SplitRecordedWords(QStringView line, bool escapes) {
                 ++i;
             }
             if (end < 0) {
-                // The last word: its closing quote, when there is one, is dropped.
+                // The last word: its closing quote, when there is one, is dropped; an escaped
+                // quote at the end is part of the word.
                 qsizetype last = n;
-                if (last > begin && line[last - 1] == u'"') {
+                if (last > begin && line[last - 1] == u'"' && escapedTo != n) {
                     --last;
                 }
-                words << line.sliced(begin, last - begin).toString();
-                return words;
+                add(begin, last - begin, pos, n);
+                return;
             }
-            words << line.sliced(begin, end - begin).toString();
+            add(begin, end - begin, pos, end + 1);
             pos = end + 2;
             if (pos >= n) {
-                words << QString(); // a blank at the end leaves an empty last word
-                return words;
+                add(n, 0, n, n); // a blank at the end leaves an empty last word
+                return;
             }
             continue;
         }
         const qsizetype blank = line.indexOf(u' ', pos);
         if (blank < 0) {
-            words << line.sliced(pos).toString();
-            return words;
+            add(pos, n - pos, pos, n);
+            return;
         }
-        words << line.sliced(pos, blank - pos).toString();
+        add(pos, blank - pos, pos, blank);
         pos = blank + 1;
         if (pos >= n) {
-            words << QString();
-            return words;
+            add(n, 0, n, n);
+            return;
         }
     }
+}
+
+} // namespace
+
+QStringList SplitRecordedWords(QStringView line, bool escapes) {
+    QStringList words;
+    SplitLine(line, escapes, words, nullptr);
     return words;
+}
+
+RecordedWords::RecordedWords(QStringView line, bool escapes) {
+    SplitLine(line, escapes, words, &recorded);
+}
+
+void RecordedWords::set(qsizetype i, const QString& text) {
+    recorded[i] = text;
+    words[i] = text;
+}
+
+void RecordedWords::append(const QString& text) {
+    recorded << text;
+    words << text;
+}
+
+void RecordedWords::insert(qsizetype i, const QString& text) {
+    recorded.insert(i, text);
+    words.insert(i, text);
 }
 
 QString RecordedItemTitle(QStringView item) {
@@ -209,6 +249,12 @@ RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& wor
             rec.values << u"Click"_s;
         }
     } else if (line.startsWith(u"##CLICK ")) {
+        // Written in place of a click of a click field whose cell was empty. Any other such
+        // line is no click the writer could put a value into again, so it carries none.
+        if (words.size() == 6 || words.size() < 4 ||
+            !clickFields.contains(RecordedFieldKey(words))) {
+            return rec;
+        }
         rec.editable = true;
         rec.title = u"Click Field"_s;
         rec.values << QString();

@@ -7,7 +7,8 @@
 namespace qv {
 
 // Values in a forms event file carry four escapes: backslash "\\", double quote "\"", tab "\t"
-// and a CR LF line break "\n".
+// and a line break "\n". Every line break a cell can hold (CR LF, a lone CR or LF, U+2028,
+// U+2029) is written as "\n": a raw one would start a line that Oracle replays as an event.
 QString EscapeRecordedText(const QString& text);
 // Reads left to right; a backslash before a backslash, a quote, t or n (either case) stands for
 // its character, any other character is copied.
@@ -15,9 +16,27 @@ QString UnescapeRecordedText(QStringView text);
 
 // Splits an event line into words at single blanks. A word that begins with a double quote runs
 // to the next quote followed by a blank (or the end of the line) and loses its quotes. With
-// `escapes`, a quote after an escaping backslash does not end a quoted word. Escapes stay in the
-// words. Two blanks give an empty word; an empty line gives no word.
+// `escapes`, a quote after an escaping backslash does not end a quoted word, not even at the end
+// of the line. Escapes stay in the words. Two blanks give an empty word; an empty line gives no
+// word.
 QStringList SplitRecordedWords(QStringView line, bool escapes = true);
+
+// An event line as words (as SplitRecordedWords gives them) beside the words as they stand in
+// the line, quotes included: joining `recorded` with single blanks gives the line back, so a
+// writer can replace one word and leave every other exactly as recorded.
+struct RecordedWords {
+    QStringList words;
+    QStringList recorded;
+
+    explicit RecordedWords(QStringView line, bool escapes = true);
+    qsizetype size() const { return words.size(); }
+    QString word(qsizetype i) const { return words.value(i); }
+    // Replaces word i by `text`, written as it is given.
+    void set(qsizetype i, const QString& text);
+    void append(const QString& text);
+    void insert(qsizetype i, const QString& text);
+    QString line() const { return recorded.join(u' '); }
+};
 
 // A column title from an item name: "_" as blanks, lower case, "mir" removed, trimmed.
 QString RecordedItemTitle(QStringView item);

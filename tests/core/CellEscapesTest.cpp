@@ -1,5 +1,6 @@
 #include "core/CellEscapes.h"
 
+#include "core/TextFile.h"
 #include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,41 @@ TEST(CellEscapes, EveryControlCharacterSurvivesAFieldRoundTrip) {
     }
 }
 
-TEST(LineBreakToken, ReplacesOnlyCrLfPairs) {
-    EXPECT_EQ(EscapeLineBreaks(u"a\r\nb\rc\nd"_s), u"a%CRLF%b\rc\nd"_s);
+// Every line break a user can type into a notes or comment box travels as one token and comes
+// back as a CR LF pair: none may stay raw and end the file line that holds the text.
+TEST(LineBreakToken, EveryLineBreakTravelsAsTheToken) {
+    struct Case {
+        const char* what;
+        QString text;
+        QString escaped;
+        QString back;
+    } const cases[] = {
+        {"CR LF", u"a\r\nb"_s, u"a%CRLF%b"_s, u"a\r\nb"_s},
+        {"LF", u"a\nb"_s, u"a%CRLF%b"_s, u"a\r\nb"_s},
+        {"CR alone", u"a\rb"_s, u"a%CRLF%b"_s, u"a\r\nb"_s},
+        {"paragraph separator", u"a\u2029b"_s, u"a%CRLF%b"_s, u"a\r\nb"_s},
+        {"line separator", u"a\u2028b"_s, u"a%CRLF%b"_s, u"a\r\nb"_s},
+        {"mixed", u"a\r\nb\rc\nd"_s, u"a%CRLF%b%CRLF%c%CRLF%d"_s, u"a\r\nb\r\nc\r\nd"_s},
+        {"LF CR is two breaks", u"a\n\rb"_s, u"a%CRLF%%CRLF%b"_s, u"a\r\n\r\nb"_s},
+        {"at both ends", u"\nmid\n"_s, u"%CRLF%mid%CRLF%"_s, u"\r\nmid\r\n"_s},
+        {"empty lines", u"first\r\nsecond\r\n\r\nthird"_s, u"first%CRLF%second%CRLF%%CRLF%third"_s,
+         u"first\r\nsecond\r\n\r\nthird"_s},
+        {"no break", u"plain 100%"_s, u"plain 100%"_s, u"plain 100%"_s},
+        {"empty", QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        const QString escaped = EscapeLineBreaks(c.text);
+        EXPECT_EQ(escaped, c.escaped) << c.what;
+        EXPECT_EQ(SplitTextLines(escaped).size(), escaped.isEmpty() ? 0 : 1) << c.what;
+        EXPECT_EQ(UnescapeLineBreaks(escaped), c.back) << c.what;
+        // Read back and written again: the same token text.
+        EXPECT_EQ(EscapeLineBreaks(UnescapeLineBreaks(escaped)), escaped) << c.what;
+    }
+}
+
+TEST(LineBreakToken, UnescapesInAnyCaseUnlessAskedForUpperCase) {
     EXPECT_EQ(UnescapeLineBreaks(u"a%crlf%b%CRLF%"_s), u"a\r\nb\r\n"_s);
     EXPECT_EQ(UnescapeLineBreaks(u"a%crlf%b%CRLF%"_s, Qt::CaseSensitive), u"a%crlf%b\r\n"_s);
-    const QString note = u"first\r\nsecond\r\n\r\nthird"_s;
-    EXPECT_EQ(UnescapeLineBreaks(EscapeLineBreaks(note)), note);
 }
 
 } // namespace

@@ -250,9 +250,10 @@ TEST(FormsReader, MalformedInputFailsTheOpen) {
         const auto failure = ReadFormsRecording(*load, SplitTextLines(c.text), prompts,
                                                 test::FreshDropLists(u"bad"_s));
         if (QStringView(u"unterminated quote") == QString::fromLatin1(c.what)) {
-            // Read as far as it goes: one value, no exit.
+            // Read as far as it goes: one value, no exit. The quote after the backslash is
+            // escaped, so it is the value's last character and no closing quote.
             EXPECT_FALSE(failure);
-            EXPECT_EQ(load->main().GetCells(1, 1), u"a\\"_s);
+            EXPECT_EQ(load->main().GetCells(1, 1), u"a\""_s);
             continue;
         }
         ASSERT_TRUE(failure) << c.what;

@@ -148,6 +148,35 @@ TEST(LoadFile, EverySectionRoundTripsByteForByte) {
     EXPECT_FALSE(read.modified);
 }
 
+// Notes and comments as the text boxes give them, with bare line feeds (and the separators a
+// paste can bring): each line break travels as the token, so a second line that looks like a
+// line of the file ("Comment...", "ColumnWidth...") stays inside its text.
+TEST(LoadFile, TypedLineBreaksInNotesAndCommentsStayInTheirTexts) {
+    const QString folder = test::MakeTempFolder(u"typedbreaks"_s);
+    LoadDocument load(Defaults());
+    load.main().SetCells(1, 1, u"x"_s);
+    load.notes = u"line one\nCommentary follows\rthird\u2029fourth"_s;
+    load.main().SetComment(1, 1, u"check\nComment2,1=not a comment"_s);
+    load.main().SetComment(2, 1, u"wide\nColumnWidth1=300\u2028RowHeight1=90"_s);
+    const SaveOutcome first = SaveLoadFile(load, folder + u"/notes.qvn"_s, false);
+    ASSERT_TRUE(first.saved);
+
+    LoadDocument read(Defaults());
+    const OpenOutcome opened = OpenLoadFile(read, first.path);
+    ASSERT_TRUE(opened.opened) << opened.message->text.toStdString();
+    EXPECT_EQ(read.notes, u"line one\r\nCommentary follows\r\nthird\r\nfourth"_s);
+    const SheetModel& main = read.main();
+    EXPECT_EQ(main.GetComment(1, 1), u"check\r\nComment2,1=not a comment"_s);
+    EXPECT_EQ(main.GetComment(2, 1), u"wide\r\nColumnWidth1=300\r\nRowHeight1=90"_s);
+    // Nothing of the texts became lines of their own.
+    EXPECT_EQ(main.ColWidths(1), 64);
+    EXPECT_EQ(main.RowHeights(1), read.main().RowHeights(2));
+
+    const SaveOutcome second = SaveLoadFile(read, folder + u"/again.qvn"_s, false);
+    ASSERT_TRUE(second.saved);
+    EXPECT_EQ(ReadBytes(second.path), ReadBytes(first.path));
+}
+
 TEST(LoadFile, FileBytesAreTheLinesEncoded) {
     LoadDocument load(Defaults());
     FillEverything(load);
