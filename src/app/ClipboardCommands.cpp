@@ -6,6 +6,7 @@
 #include "ui/UserPrompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -16,6 +17,22 @@ ClipboardCommands::ClipboardCommands(QWidget* window, std::array<TEditGrid*, 3> 
                                      UserPrompts& prompts)
     : QObject(window), window_(window), sheets_(sheets), cellText_(cellText),
       currentSheet_(std::move(currentSheet)), prompts_(prompts) {}
+
+namespace {
+
+// The line a focused text widget edits: a line edit, or the text of an editable combo box (the
+// target window box), which keeps the focus itself.
+QLineEdit* LineEditOf(QWidget* focus) {
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        return line;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(focus)) {
+        return combo->lineEdit();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 TEditGrid* ClipboardCommands::FocusedSheet() const {
     QWidget* focus = QApplication::focusWidget();
@@ -44,7 +61,7 @@ void ClipboardCommands::Copy() {
         return;
     }
     QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+    if (QLineEdit* line = LineEditOf(focus)) {
         line->copy();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->copy();
@@ -71,7 +88,7 @@ void ClipboardCommands::Paste() {
         return;
     }
     QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+    if (QLineEdit* line = LineEditOf(focus)) {
         line->paste();
         if (line == cellText_) {
             SetCurrentCellFromBox();
@@ -89,12 +106,15 @@ void ClipboardCommands::Clear() {
         return;
     }
     QWidget* focus = QApplication::focusWidget();
-    if (focus == cellText_ && cellText_->hasSelectedText()) {
+    QLineEdit* line = LineEditOf(focus);
+    if (line == cellText_ && cellText_->hasSelectedText()) {
         const int start = cellText_->selectionStart();
         cellText_->del();
         SetCurrentCellFromBox();
         cellText_->setCursorPosition(start);
         emit modified();
+    } else if (line && line->hasSelectedText() && !line->isReadOnly()) {
+        line->del();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus);
                text && text->textCursor().hasSelection() && !text->isReadOnly()) {
         text->textCursor().removeSelectedText();
@@ -109,7 +129,7 @@ void ClipboardCommands::SelectAll() {
         return;
     }
     QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+    if (QLineEdit* line = LineEditOf(focus)) {
         line->selectAll();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->selectAll();

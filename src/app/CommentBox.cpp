@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 
@@ -63,10 +64,29 @@ void CommentBox::Add(TEditGrid* sheet) {
     Show(sheet, cur.Col, cur.Row);
 }
 
+bool CommentBox::Showing() const {
+    return box_->isVisible() && sheet_ != nullptr;
+}
+
+bool CommentBox::HasComment(const TEditGrid* sheet) const {
+    if (Showing()) {
+        return true;
+    }
+    const CellPos cur = sheet->Model().Current();
+    return sheet->Model().HasComment(cur.Col, cur.Row);
+}
+
 void CommentBox::Delete(TEditGrid* sheet) {
-    SheetModel& m = sheet->Model();
-    const CellPos cur = m.Current();
-    if (CellInfo* info = m.GetCellInfo(cur.Col, cur.Row)) {
+    // The open box's cell, else the sheet's current cell.
+    int col = col_;
+    int row = row_;
+    if (Showing()) {
+        sheet = sheet_;
+    } else {
+        col = sheet->Model().Current().Col;
+        row = sheet->Model().Current().Row;
+    }
+    if (CellInfo* info = sheet->Model().GetCellInfo(col, row)) {
         info->Comment.clear();
     }
     edited_ = false;
@@ -85,7 +105,10 @@ void CommentBox::Commit() {
 }
 
 bool CommentBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_ && event->type() == QEvent::FocusOut) {
+    // A menu taking the focus for a moment (the box's own context menu, the Edit menu) leaves
+    // the box open: its commands act on the box.
+    if (watched == box_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         Commit();
     }
     return QObject::eventFilter(watched, event);

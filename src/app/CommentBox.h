@@ -28,8 +28,14 @@ public:
     void Show(TEditGrid* sheet, int col, int row);
     // Edit > Add Comment: an empty box for the current cell of `sheet`.
     void Add(TEditGrid* sheet);
-    // Edit > Delete Comment: the current cell of `sheet` loses its comment.
+    // Edit > Delete Comment: the cell of the open box, else the current cell of `sheet`, loses
+    // its comment.
     void Delete(TEditGrid* sheet);
+    // Whether the box is open on a cell.
+    bool Showing() const;
+    // Whether Edit offers Delete Comment rather than Add Comment: the box is open on a cell, or
+    // the current cell of `sheet` has a comment.
+    bool HasComment(const TEditGrid* sheet) const;
     // Shows the comment of a commented cell under a resting pointer, unless the box is in use.
     void PopUpUnderPointer();
     // Puts what was typed into the cell and hides the box.

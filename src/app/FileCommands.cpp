@@ -20,7 +20,9 @@ LoadDefaults ReadLoadDefaults(const AppPaths& paths, SecretStore& secrets) {
     const auto user = OpenSettings(SettingsScope::User);
     const auto system = OpenSettings(SettingsScope::System);
     ReadOptionDefaults(defaults.options, *user, *system, secrets, u"Sans Serif"_s, u"9"_s);
-    defaults.commands = ReadCommandsFile(paths.installationFileToRead(u"commands.dat"_s)).table;
+    CommandFileResult commands = ReadCommandsFile(paths.installationFileToRead(u"commands.dat"_s));
+    defaults.commands = std::move(commands.table);
+    defaults.commandsError = commands.error;
     defaults.keys = CipherKeys::fromSettings(*user, *system);
     return defaults;
 }

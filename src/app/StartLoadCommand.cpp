@@ -55,9 +55,12 @@ LoadReport StartLoadCommand::Run() {
                           LoadEnvironment{*desktop_.desktop, *desktop_.clipboard, counters_,
                                           *desktop_.clock, desktop_.hooks.get(), windows_.get()});
         report = StartLoad(runner, *this, scope_);
-    } catch (const std::exception&) {
-        DebugLog(AppPaths::forRunningProgram())
-            .write(QStringLiteral("Exception caught in SendData."));
+    } catch (...) {
+        // Whatever escapes the load goes to the log only; the program carries on.
+        if (!log_) {
+            log_ = std::make_unique<DebugLog>(AppPaths::forRunningProgram());
+        }
+        log_->write(QStringLiteral("Exception caught in SendData."));
         SetStartLoadEnabled(true);
     }
     running_ = false;

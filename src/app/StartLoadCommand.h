@@ -55,6 +55,8 @@ private:
     LoadDesktopRec desktop_;
     HookCounters counters_;
     std::unique_ptr<LoadWindows> windows_;
+    // One log for the run: created, replacing the previous run's, on its first line.
+    std::unique_ptr<DebugLog> log_;
     bool running_ = false;
 };
 

@@ -45,6 +45,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -54,13 +55,18 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quorvane");
 const QString kErrorBoxCaption = QStringLiteral("Quorvane Error");
+// The user guide on the web.
+constexpr const char* kOnlineGuide = "https://quorvane.org/guide/";
+// The least height of the header and footer sheets, in pixels.
+constexpr int kMinimumSheetHeight = 72;
 
 } // namespace
 
 TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> prompts,
                            QWidget* parent, SecretStore* secrets)
     : QMainWindow(parent), load_(std::make_unique<LoadDocument>(std::move(defaults))),
-      prompts_(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>()) {
+      prompts_(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>()),
+      commandsError_(load_->defaults().commandsError) {
     if (secrets == nullptr) {
         sessionSecrets_ = std::make_unique<SessionSecretStore>();
         secrets = sessionSecrets_.get();
@@ -171,6 +177,11 @@ void TfrmQuorvane::CreateSheets() {
             PasteCommand();
         };
     }
+    // A sheet is hidden only through Show / Hide: the splitter cannot squeeze one to nothing, and
+    // the header and footer keep their minimum height.
+    splitter_->setChildrenCollapsible(false);
+    grids_[LoadDocument::Header]->setMinimumHeight(kMinimumSheetHeight);
+    grids_[LoadDocument::Footer]->setMinimumHeight(kMinimumSheetHeight);
     splitter_->setStretchFactor(1, 1);
     layout->addWidget(splitter_, 1);
     tabs_->addTab(dataPage, QStringLiteral("Data"));
@@ -395,6 +406,8 @@ void TfrmQuorvane::CreateMenus() {
         edit->addAction(QStringLiteral("Add Co&mment"), this, [this] { AddComment(); });
     mnuDeleteComment_ =
         edit->addAction(QStringLiteral("Delete Comme&nt"), this, [this] { DeleteComment(); });
+    mnuAddComment_->setObjectName(QStringLiteral("mnuAddComment"));
+    mnuDeleteComment_->setObjectName(QStringLiteral("mnuDeleteComment"));
     // The sheets' pop-up menu shares the Edit menu's commands.
     popup_ = new QMenu(this);
     popup_->addAction(mnuCut_);
@@ -413,8 +426,7 @@ void TfrmQuorvane::CreateMenus() {
     });
     for (QMenu* menu : {edit, popup_}) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
-            const CellPos cur = current_->Model().Current();
-            const bool has = current_->Model().HasComment(cur.Col, cur.Row);
+            const bool has = comments_->HasComment(current_);
             mnuAddComment_->setVisible(!has);
             mnuDeleteComment_->setVisible(has);
         });
@@ -482,6 +494,23 @@ void TfrmQuorvane::CreateMenus() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(index));
     });
     guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setObjectName(QStringLiteral("mnuUserGuide"));
+    QAction* onlineGuide = help->addAction(QStringLiteral("User Guide (&Online)"), this, [] {
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kOnlineGuide)));
+    });
+    onlineGuide->setObjectName(QStringLiteral("mnuUserGuideOnline"));
+    help->addSeparator();
+    QAction* about = help->addAction(QStringLiteral("&About Quorvane"), this, [this] {
+        prompts_->Tell(this,
+                       QStringLiteral("Quorvane %1\n\nLoads tabular data into other "
+                                      "applications through their user interface.")
+                           .arg(QCoreApplication::applicationVersion()),
+                       QStringLiteral("About Quorvane"));
+    });
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    QAction* icnHelp = toolbar->addAction(QStringLiteral("Help"));
+    icnHelp->setObjectName(QStringLiteral("icnHelp"));
+    connect(icnHelp, &QAction::triggered, guide, &QAction::trigger);
 
     QMenu* grids = new QMenu(QStringLiteral("Show / Hide Grids"), this);
     showHide_[0] = grids->addAction(QStringLiteral("Show Header Grid"), this,
@@ -493,7 +522,12 @@ void TfrmQuorvane::CreateMenus() {
     showHide_[3] = grids->addAction(QStringLiteral("Hide Footer Grid"), this,
                                     [this] { ShowSheet(LoadDocument::Footer, false); });
     icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
+    icnShowHideGrids_->setObjectName(QStringLiteral("icnShowHideGrids"));
     icnShowHideGrids_->setMenu(grids);
+    // A click opens the drop-down: the button has no action of its own.
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(icnShowHideGrids_))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     edit->addMenu(grids);
     if (QLabel* panel =
             CreateMessagePanel(AppPaths::forRunningProgram().programFolder(), toolbar)) {
@@ -630,7 +664,15 @@ bool TfrmQuorvane::ApplyFontOptions() {
 
 // --- The life cycle of a load -------------------------------------------------------------------
 
+void TfrmQuorvane::CommitPendingEdits() {
+    for (TEditGrid* grid : grids_) {
+        grid->ToggleEditMode(false);
+    }
+    comments_->Commit();
+}
+
 bool TfrmQuorvane::ConfirmSaveChanges() {
+    CommitPendingEdits();
     while (load_->modified) {
         const auto answer =
             prompts_->Ask(this, QStringLiteral("Do you want to save the current spreadsheet?"),
@@ -662,11 +704,7 @@ void TfrmQuorvane::RefreshAfterLoad() {
         grid->viewport()->update();
     }
     cmbWindow_->setEditText(load_->targetWindow);
-    cmbGroup_->clear();
-    cmbGroup_->addItems(load_->commands.groupNames());
-    if (!load_->commandGroup.isEmpty()) {
-        cmbGroup_->setCurrentText(load_->commandGroup);
-    }
+    RefillGroupBox();
     txtDescription_->setPlainText(load_->notes);
     txtCellText_->clear();
     resetting_ = false;
@@ -690,11 +728,38 @@ bool TfrmQuorvane::NewLoad(LoadMode mode) {
     }
     RefreshAfterLoad();
     EnableByMode();
+    ApplyFontOptions();
     ApplyProtectionAfterLoad();
     ShowSheet(LoadDocument::Header, false);
     ShowSheet(LoadDocument::Footer, false);
+    ShrinkHeaderAndFooter();
     SetModified(false);
+    FocusMainSheet();
+    TellCommandsError();
     return true;
+}
+
+void TfrmQuorvane::TellCommandsError() {
+    // Every new load starts from the default command table; a missing or broken file says so.
+    if (!commandsError_.isEmpty()) {
+        prompts_->Tell(this, commandsError_, kErrorBoxCaption, QMessageBox::Critical);
+    }
+}
+
+void TfrmQuorvane::ShrinkHeaderAndFooter() {
+    QList<int> sizes = splitter_->sizes();
+    if (sizes.size() != 3) {
+        return;
+    }
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    splitter_->setSizes({kMinimumSheetHeight,
+                         std::max(kMinimumSheetHeight, total - 2 * kMinimumSheetHeight),
+                         kMinimumSheetHeight});
+}
+
+void TfrmQuorvane::FocusMainSheet() {
+    current_ = grids_[LoadDocument::Main];
+    current_->setFocus();
 }
 
 void TfrmQuorvane::AddRecentFile(const QString& path) {
@@ -741,6 +806,7 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     ShowSheet(LoadDocument::Header, load_->header().LastCol() > 0);
     ShowSheet(LoadDocument::Footer, load_->footer().LastCol() > 0);
     SetModified(false);
+    FocusMainSheet();
     if (outcome.message) {
         Tell(*outcome.message);
     }
@@ -750,6 +816,7 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
 }
 
 bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
+    CommitPendingEdits();
     if (load_->mode == LoadMode::FormsPlayback && !forms_->ConfirmBrokenRules()) {
         return false;
     }
@@ -787,6 +854,7 @@ bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
 }
 
 LoadReport TfrmQuorvane::mnuSendDataClick() {
+    CommitPendingEdits();
     return startLoad_->Run();
 }
 
@@ -806,6 +874,7 @@ void TfrmQuorvane::EnableByMode() {
 void TfrmQuorvane::StartUp(const QString& file) {
     SetModified(false);
     if (!file.isEmpty()) {
+        TellCommandsError();
         OpenLoadFile(file);
     } else {
         NewLoad(LoadMode::Macro);

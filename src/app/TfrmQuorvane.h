@@ -68,6 +68,9 @@ public:
     bool NewLoad(LoadMode mode = LoadMode::Macro);
     // Whether the current sheets may be discarded (asks to save when they changed).
     bool ConfirmSaveChanges();
+    // Puts what is being typed (a cell's editor, the comment box) into the load, so that a save,
+    // a close, a new or opened load or a load run sees it.
+    void CommitPendingEdits();
     // An empty path asks for the file.
     void OpenLoadFile(const QString& path = QString());
     bool SaveLoadFile(bool saveAs);
@@ -142,6 +145,10 @@ private:
     void DrawMarks(TEditGrid* grid, QPainter& painter, int col, int row, const QRect& rect);
     void Tell(const FileMessage& message);
     void ClockTick();
+    void FocusMainSheet();
+    void TellCommandsError();
+    // The header and footer sheets back to their least height, the main sheet taking the rest.
+    void ShrinkHeaderAndFooter();
     void RefreshTitlesFromFirstRow(TEditGrid* grid);
 
     // Macro commands.
@@ -164,6 +171,8 @@ private:
     std::unique_ptr<SecretStore> sessionSecrets_;
     SecretStore* secrets_ = nullptr;
     RecentFiles recent_;
+    // Why the default command table could not be read; shown with every new load.
+    QString commandsError_;
     // Set while the window itself fills its boxes and sheets, so that no change is reported.
     bool resetting_ = false;
 

@@ -91,9 +91,9 @@ void TfrmQuorvane::RefillGroupBox() {
     const QScopedValueRollback guard(resetting_, true);
     cmbGroup_->clear();
     cmbGroup_->addItems(load_->commands.groupNames());
-    if (!load_->commandGroup.isEmpty()) {
-        cmbGroup_->setCurrentText(load_->commandGroup);
-    }
+    // Nothing is shown for a group the table does not have (or none): the box never claims a
+    // group the load will not run with, and choosing any group then changes the load.
+    cmbGroup_->setCurrentIndex(cmbGroup_->findText(load_->commandGroup));
 }
 
 void TfrmQuorvane::RunPrefixCommand(

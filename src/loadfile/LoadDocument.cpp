@@ -35,6 +35,9 @@ void LoadDocument::NewLoad(LoadMode newMode) {
     delays = Delays();
     delays.SyncCommandDelays(commands.commandNames());
     options = defaults_.options;
+    for (auto& sheet : sheets_) {
+        sheet->UseDatePicker = options.datePicker;
+    }
     runLoad = RunLoadSettings();
     const QStringList groups = commands.groupNames();
     commandGroup = groups.isEmpty() ? QString() : groups.first();

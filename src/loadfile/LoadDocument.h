@@ -20,6 +20,8 @@ namespace qv {
 struct LoadDefaults {
     OptionsRec options;
     CommandTable commands;
+    // Why the default command table (commands.dat) could not be read; empty when it was.
+    QString commandsError;
     CipherKeys keys = CipherKeys::defaults();
     QLocale locale;
 };

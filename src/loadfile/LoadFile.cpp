@@ -277,6 +277,10 @@ std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& l
                 return OpenFailedMessage();
             }
         }
+        // The sheets open the date box by the load's own choice.
+        for (int s = 0; s < 3; ++s) {
+            load.sheet(s).UseDatePicker = load.options.datePicker;
+        }
         if (!cursor.find(u"beginformat")) {
             return OpenFailedMessage();
         }
@@ -354,18 +358,13 @@ OpenOutcome OpenLoadFile(LoadDocument& load, const QString& path, const FormsRea
 
     const QString upper = UpperText(path);
     const bool enciphered = upper.endsWith(u".QVNX");
-    const bool forms = upper.endsWith(u".FRP");
-    QStringList lines;
-    LoadMode mode = LoadMode::Unsupported;
-    if (forms && readForms) {
-        mode = LoadMode::FormsPlayback;
-    } else {
-        lines = enciphered ? DecodeEncipheredFile(bytes, load.keys().file)
-                           : SplitTextLines(DecodeTextFile(bytes));
-        mode = DetectFileKind(lines);
-        if (mode == LoadMode::FormsPlayback && !readForms) {
-            mode = LoadMode::Unsupported;
-        }
+    // The kind comes from the first line whatever the name says: an empty or foreign ".frp" is
+    // not a recording. Its first line is plain ASCII in every encoding a recording may have.
+    const QStringList lines = enciphered ? DecodeEncipheredFile(bytes, load.keys().file)
+                                         : SplitTextLines(DecodeTextFile(bytes));
+    LoadMode mode = DetectFileKind(lines);
+    if (mode == LoadMode::FormsPlayback && !readForms) {
+        mode = LoadMode::Unsupported;
     }
 
     load.NewLoad(mode == LoadMode::FormsPlayback ? LoadMode::FormsPlayback : LoadMode::Macro);

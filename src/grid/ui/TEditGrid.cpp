@@ -383,6 +383,7 @@ void TEditGrid::ToggleEditMode(bool on) {
             const QScopedValueRollback guard(updatingEditor_, true);
             editor_->setPlainText(ToEditorText(model_->GetCells(editCol_, editRow_)));
         }
+        editStartText_ = model_->GetCells(editCol_, editRow_);
         editor_->setFont(font());
         editor_->moveCursor(QTextCursor::End);
         model_->SetEditorCell(CellPos{editCol_, editRow_});
@@ -403,6 +404,10 @@ void TEditGrid::ToggleEditMode(bool on) {
         setFocus();
     }
     model_->CommitEditedCell(editCol_, editRow_);
+    // The commit may move the sheet's extent; whoever saved in between must learn of it.
+    if (model_->GetCells(editCol_, editRow_) != editStartText_) {
+        model_->Change();
+    }
     viewport()->update();
 }
 

@@ -104,6 +104,8 @@ private:
     int topRow_ = 1;
     int leftCol_ = 1;
     bool editMode_ = false;
+    // The cell's text when the editor opened: a commit that changed it changes the sheet.
+    QString editStartText_;
     int editCol_ = 0;
     int editRow_ = 0;
     int clickCol_ = 1;
