@@ -174,15 +174,19 @@ TEST_F(EditingFlowsTest, HeaderAndFooterKeepTheirLeastHeightAndStartSmall) {
 }
 
 TEST_F(EditingFlowsTest, TheMainSheetHoldsTheFocusAfterStartNewAndOpen) {
-    EXPECT_EQ(window->focusWidget(), MainGrid()) << "after start-up";
-    Main().SetCells(1, 1, u"x"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after start-up";
+    // Typing goes straight into the current cell.
+    QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Main().GetCells(1, 1), u"ab"_s);
     SaveAs(File(u"focus.qvn"_s));
     test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->setFocus();
     ASSERT_TRUE(window->NewLoad());
-    EXPECT_EQ(window->focusWidget(), MainGrid()) << "after New";
+    EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after New";
     test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->setFocus();
     window->OpenLoadFile(File(u"focus.qvn"_s));
-    EXPECT_EQ(window->focusWidget(), MainGrid()) << "after Open";
+    EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after Open";
     EXPECT_EQ(window->CurrentSheet(), MainGrid());
 }
 
