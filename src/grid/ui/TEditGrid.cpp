@@ -98,12 +98,16 @@ TEditGrid::TEditGrid(SheetModel* model, QWidget* parent)
             editor_->moveCursor(QTextCursor::End);
         }
     });
+    model_->SetBusyIndicator(&busyCursor_);
     UpdateScrollBars();
 }
 
 TEditGrid::~TEditGrid() {
     model_->SetTextMeasure({});
     model_->SetEditorCell(std::nullopt);
+    if (model_->GetBusyIndicator() == &busyCursor_) {
+        model_->SetBusyIndicator(nullptr);
+    }
 }
 
 // --- Geometry -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/SheetModel.h"
+#include "grid/ui/BusyCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -118,6 +119,7 @@ private:
     bool dataDrag_ = false;
     QPlainTextEdit* editor_ = nullptr;
     QDateEdit* dateBox_ = nullptr;
+    BusyCursor busyCursor_;
 };
 
 } // namespace qv

@@ -1,12 +1,18 @@
 #include "SheetTestSupport.h"
+#include "grid/FillCells.h"
 #include "grid/ui/TEditGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -255,6 +261,64 @@ TEST_F(EditGridTest, DoubleClickOpensTheEditorAndWheelScrollsOneRow) {
     QApplication::sendEvent(View(), &up);
     EXPECT_EQ(grid->TopRow(), 1);
     EXPECT_EQ(sheet->Current(), before);
+}
+
+TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
+    std::vector<int> shapes; // the application's cursor whenever the sheet reports a change
+    const auto probe = [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes.push_back(cursor ? int(cursor->shape()) : -1);
+    };
+    QObject::connect(sheet.get(), &SheetModel::OnChange, probe);
+    QObject::connect(sheet.get(), &SheetModel::OnValidationChange, probe);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } operations[] = {
+        {"clear",
+         [&] {
+             sheet->ClearCells({1, 1, 1, 1});
+         }},
+        {"insert rows",
+         [&] {
+             sheet->InsertRows(2, 1);
+         }},
+        {"delete rows",
+         [&] {
+             sheet->DeleteRows(2, 2);
+         }},
+        {"insert columns",
+         [&] {
+             sheet->InsertCols(2, 1);
+         }},
+        {"delete columns",
+         [&] {
+             sheet->DeleteCols(2, 2);
+         }},
+        {"sort",
+         [&] {
+             sheet->Sort(1, 3, 2, false);
+         }},
+        {"fill",
+         [&] {
+             sheet->SetSelection({2, 1}, {2, 3});
+             FillCells(*sheet, u"DOWN");
+         }},
+        {"validation",
+         [&] {
+             ValidationRule numbers; // the letters of column 1 break it
+             numbers.DataType = DataTypeCode::Numeric;
+             sheet->SetValidationRule(1, numbers);
+         }},
+    };
+    for (const auto& operation : operations) {
+        test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}, {u"g", u"h", u"i"}});
+        shapes.clear();
+        operation.run();
+        ASSERT_FALSE(shapes.empty()) << operation.name;
+        EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor))) << operation.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << operation.name;
+    }
 }
 
 TEST_F(EditGridTest, CellColoursFollowCurrentSelectionAndInvalidMarks) {
