@@ -436,11 +436,40 @@ void TEditGrid::CellEditorChange() {
     if (updatingEditor_ || !editMode_) {
         return;
     }
+    FollowColumnCase();
     ResizeCellEditor();
     const QString text = FromEditorText(editor_->toPlainText());
     model_->StoreEditorText(editCol_, editRow_, text);
     emit SetEditText(editCol_, editRow_, text);
     model_->Change();
+}
+
+// Upper case for an Uppercase column, lower case for a Lowercase one, else as typed.
+QString TEditGrid::ColumnCase(int col, const QString& text) const {
+    const int format = model_->GetValidationRule(col).DataFormat;
+    if (format == DataFormatCode::Uppercase) {
+        return model_->LocaleContext().ToUpper(text);
+    }
+    if (format == DataFormatCode::Lowercase) {
+        return model_->LocaleContext().ToLower(text);
+    }
+    return text;
+}
+
+// Typed keys arrive in the column's case already; this catches pastes and input methods.
+void TEditGrid::FollowColumnCase() {
+    const QString text = editor_->toPlainText();
+    const QString cased = ColumnCase(editCol_, text);
+    if (cased == text) {
+        return;
+    }
+    const QScopedValueRollback guard(updatingEditor_, true);
+    QTextCursor cursor = editor_->textCursor();
+    const qsizetype fromEnd = text.size() - cursor.position();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(cased);
+    cursor.setPosition(int(std::max<qsizetype>(0, cased.size() - fromEnd)));
+    editor_->setTextCursor(cursor);
 }
 
 bool TEditGrid::CellEditorKeyDown(QKeyEvent* event) {
@@ -481,6 +510,11 @@ bool TEditGrid::CellEditorKeyDown(QKeyEvent* event) {
         }
         if (IsPrintable(event) &&
             !model_->ValidateKey(text, clickCol_, clickRow_, editor_->textCursor().position())) {
+            return true;
+        }
+        const QString cased = ColumnCase(editCol_, text);
+        if (cased != text) {
+            editor_->insertPlainText(cased);
             return true;
         }
     }
@@ -599,7 +633,7 @@ void TEditGrid::keyPressEvent(QKeyEvent* event) {
         model_->MoveCurrent(cur.Col, cur.Row, true);
         ToggleEditMode(true);
         if (editMode_) {
-            editor_->setPlainText(event->text()); // typing overwrites the cell
+            editor_->setPlainText(ColumnCase(cur.Col, event->text())); // typing overwrites
             editor_->moveCursor(QTextCursor::End);
         }
         return;
@@ -872,16 +906,24 @@ void TEditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     int index = 0;
     const Split split = SplitAt(point, &index);
+    // Beyond the last column or row, outside every cell, the data's last one is fitted.
+    const bool outside = split != Split::None && CellAt(point).Col < 0;
     if (split == Split::Col) {
-        model_->SetColWidth(index, 0, model_->LastRow());
-        UpdateScrollBars();
-        viewport()->update();
+        const int col = outside ? model_->LastCol() : index;
+        if (col >= (outside ? SheetModel::kFixedCols : 0)) {
+            model_->SetColWidth(col, 0, model_->LastRow());
+            UpdateScrollBars();
+            viewport()->update();
+        }
         return;
     }
     if (split == Split::Row) {
-        model_->SetRowHeight(index, 0, model_->LastCol());
-        UpdateScrollBars();
-        viewport()->update();
+        const int row = outside ? model_->LastRow() : index;
+        if (row >= (outside ? SheetModel::kFixedRows : 0)) {
+            model_->SetRowHeight(row, 0, model_->LastCol());
+            UpdateScrollBars();
+            viewport()->update();
+        }
         return;
     }
     const CellPos cell = CellAt(point);
@@ -895,11 +937,18 @@ void TEditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TEditGrid::wheelEvent(QWheelEvent* event) {
-    const int notches = event->angleDelta().y() / 120;
-    if (notches < 0 && topRow_ < verticalScrollBar()->maximum()) {
-        SetTopRow(topRow_ + 1);
-    } else if (notches > 0 && topRow_ > 1) {
-        SetTopRow(topRow_ - 1);
+    // Touchpads and smooth wheels turn in small steps that add up to notches; a turn the other
+    // way starts afresh.
+    const int angle = event->angleDelta().y();
+    if ((angle > 0 && wheelAngle_ < 0) || (angle < 0 && wheelAngle_ > 0)) {
+        wheelAngle_ = 0;
+    }
+    wheelAngle_ += angle;
+    const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    const int top = std::clamp(topRow_ - notches, 1, std::max(1, verticalScrollBar()->maximum()));
+    if (top != topRow_) {
+        SetTopRow(top);
     }
     event->accept();
 }

@@ -93,6 +93,8 @@ private:
     void ClickCell();
     void ResizeCellEditor();
     void CellEditorChange();
+    QString ColumnCase(int col, const QString& text) const;
+    void FollowColumnCase();
     bool CellEditorKeyDown(QKeyEvent* event);
     void DateBoxChange();
     void PaintCell(QPainter& painter, int col, int row, const QRect& rect);
@@ -119,6 +121,7 @@ private:
     bool dataDrag_ = false;
     QPlainTextEdit* editor_ = nullptr;
     QDateEdit* dateBox_ = nullptr;
+    int wheelAngle_ = 0; // turned but not yet a whole notch
     BusyCursor busyCursor_;
 };
 

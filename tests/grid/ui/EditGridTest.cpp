@@ -44,6 +44,12 @@ protected:
             QTest::keyClick(target, c.toLatin1());
         }
     }
+    void Wheel(int angle) {
+        const QPoint at = View()->rect().center();
+        QWheelEvent event(at, View()->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View(), &event);
+    }
     QColor PixelAt(int col, int row, QPoint offset = {5, 5}) {
         const QImage image = View()->grab().toImage();
         return image.pixelColor(grid->CellRect(col, row).topLeft() + offset);
@@ -263,6 +269,73 @@ TEST_F(EditGridTest, DoubleClickOpensTheEditorAndWheelScrollsOneRow) {
     EXPECT_EQ(sheet->Current(), before);
 }
 
+struct WheelCase {
+    const char* name;
+    int fromTop;
+    std::vector<int> angles; // one wheel event each, in eighths of a degree
+    int expectedTop;
+};
+
+class EditGridWheelTest : public EditGridTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(EditGridWheelTest, TheWheelScrollsByTheAngleItTurned) {
+    const WheelCase& c = GetParam();
+    grid->FocusCell(3, 12);
+    grid->SetTopRow(c.fromTop);
+    for (const int angle : c.angles) {
+        Wheel(angle);
+    }
+    EXPECT_EQ(grid->TopRow(), c.expectedTop) << c.name;
+    EXPECT_EQ(sheet->Current(), (CellPos{3, 12})) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, EditGridWheelTest,
+    ::testing::Values(
+        WheelCase{"four quarter notches down scroll one row", 10, {-30, -30, -30, -30}, 11},
+        WheelCase{"three quarter notches are not a notch yet", 10, {-30, -30, -30}, 10},
+        WheelCase{"four quarter notches up scroll one row", 10, {30, 30, 30, 30}, 9},
+        WheelCase{"three notches in one event scroll three rows", 10, {-360}, 13},
+        WheelCase{"two notches up in one event scroll two rows", 10, {240}, 8},
+        WheelCase{"half notches add up", 10, {-60, -60, -60, -60, -60}, 12},
+        WheelCase{"turning back forgets the other way's remainder", 10, {-90, 60, 60}, 9},
+        WheelCase{"no row above the first", 2, {360}, 1}));
+
+TEST_F(EditGridTest, DoubleClickOnTheLastBordersOutsideEveryCellFitsTheDataExtent) {
+    // Fewer columns and rows than the view holds, so there is room beyond the last border.
+    sheet->SetAutoCol(false);
+    sheet->SetAutoRow(false);
+    sheet->SetColCount(6);
+    sheet->SetRowCount(6);
+    sheet->SetCells(3, 1, u"a text much wider than a column"_s);
+    sheet->SetCells(1, 3, u"one\r\ntwo\r\nthree"_s);
+    ASSERT_EQ(sheet->LastCol(), 3);
+    ASSERT_EQ(sheet->LastRow(), 3);
+    sheet->SetColWidths(5, 30);
+    sheet->SetRowHeights(5, 12);
+    grid->viewport()->update();
+
+    const QRect lastCol = grid->CellRect(5, 0);
+    const QPoint rightOfAll(lastCol.right() + 3, lastCol.center().y());
+    ASSERT_EQ(grid->CellAt(rightOfAll), (CellPos{-1, -1}));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, rightOfAll);
+    EXPECT_GT(sheet->ColWidths(3), kDefaultColWidth);
+    EXPECT_EQ(sheet->ColWidths(5), 30);
+
+    const QRect lastRow = grid->CellRect(0, 5);
+    const QPoint belowAll(lastRow.center().x(), lastRow.bottom() + 3);
+    ASSERT_EQ(grid->CellAt(belowAll), (CellPos{-1, -1}));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, belowAll);
+    EXPECT_GT(sheet->RowHeights(3), kDefaultRowHeight);
+    EXPECT_EQ(sheet->RowHeights(5), 12);
+
+    // On a border between two titles the column left of it is fitted.
+    sheet->SetCells(1, 0, u"a title wider than its column"_s);
+    const QRect first = grid->CellRect(1, 0);
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(first.right() + 1, first.center().y()));
+    EXPECT_GT(sheet->ColWidths(1), kDefaultColWidth);
+}
+
 TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
     std::vector<int> shapes; // the application's cursor whenever the sheet reports a change
     const auto probe = [&] {
@@ -320,6 +393,52 @@ TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << operation.name;
     }
 }
+
+struct CaseCase {
+    const char* name;
+    int format;
+    const char* typed;
+    const char* expected;
+};
+
+class EditGridCaseTest : public EditGridTest, public ::testing::WithParamInterface<CaseCase> {};
+
+TEST_P(EditGridCaseTest, TheEditorFollowsTheColumnsCaseWhileTyping) {
+    const CaseCase& c = GetParam();
+    ValidationRule rule;
+    rule.DataFormat = c.format;
+    sheet->SetValidationRule(2, rule);
+    grid->FocusCell(2, 2);
+    Type(QString::fromLatin1(c.typed));
+    ASSERT_TRUE(grid->EditMode());
+    const QString expected = QString::fromLatin1(c.expected);
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), expected) << c.name;
+    EXPECT_EQ(sheet->GetCells(2, 2), expected) << c.name;
+    // A character typed in the middle lands where the caret is.
+    Key(Qt::Key_Left);
+    Type(u"q"_s);
+    const QString middle = expected.left(expected.size() - 1) +
+                           (c.format == DataFormatCode::Uppercase ? u"Q"_s : u"q"_s) +
+                           expected.right(1);
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), middle) << c.name;
+    EXPECT_EQ(grid->CellEditor()->textCursor().position(), middle.size() - 1) << c.name;
+    // So does a paste.
+    QApplication::clipboard()->setText(u"Pa"_s);
+    Key(Qt::Key_End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = c.format == DataFormatCode::Uppercase   ? u"PA"_s
+                           : c.format == DataFormatCode::Lowercase ? u"pa"_s
+                                                                   : u"Pa"_s;
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), middle + pasted) << c.name;
+    Key(Qt::Key_Return);
+    EXPECT_EQ(sheet->GetCells(2, 2), middle + pasted) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Case, EditGridCaseTest,
+    ::testing::Values(CaseCase{"upper case", DataFormatCode::Uppercase, "abC", "ABC"},
+                      CaseCase{"lower case", DataFormatCode::Lowercase, "AbC", "abc"},
+                      CaseCase{"as typed", DataFormatCode::Any, "AbC", "AbC"}));
 
 TEST_F(EditGridTest, CellColoursFollowCurrentSelectionAndInvalidMarks) {
     test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
