@@ -125,6 +125,7 @@ void TfrmQuorvane::CreateSheets() {
     for (int i = 0; i < 3; ++i) {
         auto* grid = new TEditGrid(&load_->sheet(i), splitter_);
         grid->setObjectName(QString::fromLatin1(names[size_t(i)]));
+        grid->Model().FixedCellHighlight = true;
         grids_[size_t(i)] = grid;
         splitter_->addWidget(grid);
         SheetModel& model = grid->Model();

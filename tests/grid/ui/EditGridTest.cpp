@@ -336,6 +336,45 @@ TEST_F(EditGridTest, DoubleClickOnTheLastBordersOutsideEveryCellFitsTheDataExten
     EXPECT_GT(sheet->ColWidths(1), kDefaultColWidth);
 }
 
+TEST_F(EditGridTest, SelectedTitlesAreBoldOnWhiteToOrangeWhenHighlighted) {
+    sheet->FixedCellHighlight = true;
+    sheet->SetColWidths(1, 120);
+    sheet->SetColWidths(2, 120);
+    sheet->SetCells(1, 0, u"MMMM"_s);
+    sheet->SetCells(2, 0, u"MMMM"_s);
+    grid->FocusCell(1, 2);
+    const QImage image = View()->grab().toImage();
+    const auto orange = [](QColor c) {
+        return c.red() > 240 && c.green() > 115 && c.green() < 145 && c.blue() < 25;
+    };
+    const auto white = [](QColor c) {
+        return c.red() > 250 && c.green() > 240 && c.blue() > 230;
+    };
+    const auto ink = [&](int col, int row) {
+        const QRect rect = grid->CellRect(col, row);
+        int count = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            for (int x = rect.left() + 1; x < rect.right(); ++x) {
+                count += image.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRect title = grid->CellRect(1, 0);
+    const QRect number = grid->CellRect(0, 2);
+    // Vertical for the column's title, horizontal for the row's number.
+    EXPECT_TRUE(orange(image.pixelColor(title.left() + 2, title.bottom())));
+    EXPECT_TRUE(white(image.pixelColor(title.left() + 2, title.top())));
+    EXPECT_TRUE(orange(image.pixelColor(number.right(), number.top() + 2)));
+    EXPECT_TRUE(white(image.pixelColor(number.left(), number.top() + 2)));
+    // The others keep their plain look.
+    const QRect other = grid->CellRect(2, 0);
+    EXPECT_FALSE(orange(image.pixelColor(other.left() + 2, other.bottom())));
+    const QRect otherNumber = grid->CellRect(0, 3);
+    EXPECT_FALSE(orange(image.pixelColor(otherNumber.right(), otherNumber.top() + 2)));
+    EXPECT_GT(ink(1, 0), ink(2, 0) * 6 / 5); // bold
+}
+
 TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
     std::vector<int> shapes; // the application's cursor whenever the sheet reports a change
     const auto probe = [&] {
