@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kLine = 1;        // grid line width
 constexpr int kSplitMargin = 3; // how near a border the split cursor shows
+constexpr int kFitMargin = 10;  // room around a fitted text, as SetColWidth leaves
 const QColor kSelectedColour(234, 236, 245);
 const QColor kInvalidColour(254, 209, 206);
 const QColor kHighlightColour(255, 128, 0);
@@ -88,6 +90,7 @@ TEditGrid::TEditGrid(SheetModel* model, QWidget* parent)
         viewport()->update();
     });
     connect(model_, &SheetModel::GridSizeChanged, this, [this] {
+        FitFixedCol(); // more rows may mean a longer row number; a cleared grid lost the width
         UpdateScrollBars();
         viewport()->update();
     });
@@ -99,6 +102,7 @@ TEditGrid::TEditGrid(SheetModel* model, QWidget* parent)
         }
     });
     model_->SetBusyIndicator(&busyCursor_);
+    FitFixedCol();
     UpdateScrollBars();
 }
 
@@ -302,6 +306,41 @@ void TEditGrid::EnsureVisible(int col, int row) {
 void TEditGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+}
+
+void TEditGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FitFixedCol();
+    }
+}
+
+void TEditGrid::SetFixedColTexts(const QStringList& texts) {
+    fixedColTexts_ = texts;
+    FitFixedCol();
+}
+
+void TEditGrid::FitFixedCol() {
+    const QFontMetrics plain(font());
+    QFont boldFont = font();
+    boldFont.setBold(true); // the numbers of selected rows are drawn bold
+    const QFontMetrics bold(boldFont);
+    int text = bold.horizontalAdvance(QString::number(model_->RowCount() - 1));
+    text = std::max(text, plain.horizontalAdvance(model_->GetCells(0, 0)));
+    for (const QString& title : fixedColTexts_) {
+        text = std::max(text, plain.horizontalAdvance(title));
+    }
+    const int needed = std::max(kDefaultColWidth, text + kFitMargin);
+    const int width = model_->ColWidths(0);
+    // Never narrower than its texts; a width the user dragged beyond that stays.
+    if (width >= needed && width != fixedColFitted_) {
+        return;
+    }
+    fixedColFitted_ = needed;
+    if (width != needed) {
+        model_->SetColWidths(0, needed);
+        model_->ColumnResized(); // everything right of it moved
+    }
 }
 
 // --- Current cell -----------------------------------------------------------------------------

@@ -375,6 +375,61 @@ TEST_F(EditGridTest, SelectedTitlesAreBoldOnWhiteToOrangeWhenHighlighted) {
     EXPECT_GT(ink(1, 0), ink(2, 0) * 6 / 5); // bold
 }
 
+TEST_F(EditGridTest, TheRowNumberColumnFitsItsTextsInTheGridsFont) {
+    sheet->SetCells(0, 0, u"Main Load"_s);
+    grid->SetFixedColTexts({u"Header Load"_s, u"Footer Load"_s});
+    const auto needed = [&] {
+        QFont bold = grid->font();
+        bold.setBold(true); // the numbers of selected rows are drawn bold
+        const QFontMetrics plain(grid->font());
+        // The text starts 2 pixels in from the cell's left edge.
+        return std::max(
+                   {plain.horizontalAdvance(u"Header Load"_s),
+                    plain.horizontalAdvance(u"Main Load"_s),
+                    plain.horizontalAdvance(u"Footer Load"_s),
+                    QFontMetrics(bold).horizontalAdvance(QString::number(sheet->RowCount() - 1))}) +
+               4;
+    };
+    const auto pointSize = [&](int size) {
+        QFont font = grid->font();
+        font.setPointSize(size);
+        grid->setFont(font);
+    };
+    int large = 0;
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"a large font",
+         [&] {
+             pointSize(24);
+         }},
+        {"many rows",
+         [&] {
+             sheet->SetCells(1, 1234567, u"x"_s);
+         }},
+        {"a cleared grid",
+         [&] {
+             large = sheet->ColWidths(0);
+             sheet->ClearGrid();
+         }},
+        {"a small font",
+         [&] {
+             pointSize(7);
+         }},
+    };
+    for (const auto& step : steps) {
+        step.step();
+        EXPECT_GE(sheet->ColWidths(0), needed()) << step.name;
+        EXPECT_GE(sheet->ColWidths(0), kDefaultColWidth) << step.name;
+    }
+    EXPECT_LT(sheet->ColWidths(0), large); // it shrank back with the font
+    // A width the user chose beyond the texts stays.
+    sheet->SetColWidths(0, 300);
+    pointSize(9);
+    EXPECT_EQ(sheet->ColWidths(0), 300);
+}
+
 TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
     std::vector<int> shapes; // the application's cursor whenever the sheet reports a change
     const auto probe = [&] {
