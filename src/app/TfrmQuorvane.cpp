@@ -128,9 +128,16 @@ void TfrmQuorvane::CreateSheets() {
     layout->addLayout(cellLine);
     splitter_ = new QSplitter(Qt::Vertical, dataPage);
     const std::array<const char*, 3> names{"grdHeader", "grdQuorvane", "grdFooter"};
+    QStringList corners; // "Header Load", "Main Load", "Footer Load"
+    for (int i = 0; i < 3; ++i) {
+        corners << load_->sheet(i).GetCells(0, 0);
+    }
     for (int i = 0; i < 3; ++i) {
         auto* grid = new TEditGrid(&load_->sheet(i), splitter_);
         grid->setObjectName(QString::fromLatin1(names[size_t(i)]));
+        grid->Model().FixedCellHighlight = true;
+        // Every sheet's row numbers fit all three corner titles, so the columns line up.
+        grid->SetFixedColTexts(corners);
         grids_[size_t(i)] = grid;
         splitter_->addWidget(grid);
         SheetModel& model = grid->Model();

@@ -75,6 +75,7 @@ void SheetModel::ClearGrid() {
     if (invalidCells_ != invalidBefore) {
         ValidationChange();
     }
+    emit GridSizeChanged(); // every width and height went back to its default
 }
 
 // Puts the row numbers of rows lo..hi back in place after their rows moved.

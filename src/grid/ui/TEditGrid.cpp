@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kLine = 1;        // grid line width
 constexpr int kSplitMargin = 3; // how near a border the split cursor shows
+constexpr int kFitMargin = 10;  // room around a fitted text, as SetColWidth leaves
 const QColor kSelectedColour(234, 236, 245);
 const QColor kInvalidColour(254, 209, 206);
 const QColor kHighlightColour(255, 128, 0);
@@ -88,6 +90,7 @@ TEditGrid::TEditGrid(SheetModel* model, QWidget* parent)
         viewport()->update();
     });
     connect(model_, &SheetModel::GridSizeChanged, this, [this] {
+        FitFixedCol(); // more rows may mean a longer row number; a cleared grid lost the width
         UpdateScrollBars();
         viewport()->update();
     });
@@ -98,12 +101,17 @@ TEditGrid::TEditGrid(SheetModel* model, QWidget* parent)
             editor_->moveCursor(QTextCursor::End);
         }
     });
+    model_->SetBusyIndicator(&busyCursor_);
+    FitFixedCol();
     UpdateScrollBars();
 }
 
 TEditGrid::~TEditGrid() {
     model_->SetTextMeasure({});
     model_->SetEditorCell(std::nullopt);
+    if (model_->GetBusyIndicator() == &busyCursor_) {
+        model_->SetBusyIndicator(nullptr);
+    }
 }
 
 // --- Geometry -------------------------------------------------------------------------------
@@ -300,6 +308,41 @@ void TEditGrid::resizeEvent(QResizeEvent* event) {
     UpdateScrollBars();
 }
 
+void TEditGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FitFixedCol();
+    }
+}
+
+void TEditGrid::SetFixedColTexts(const QStringList& texts) {
+    fixedColTexts_ = texts;
+    FitFixedCol();
+}
+
+void TEditGrid::FitFixedCol() {
+    const QFontMetrics plain(font());
+    QFont boldFont = font();
+    boldFont.setBold(true); // the numbers of selected rows are drawn bold
+    const QFontMetrics bold(boldFont);
+    int text = bold.horizontalAdvance(QString::number(model_->RowCount() - 1));
+    text = std::max(text, plain.horizontalAdvance(model_->GetCells(0, 0)));
+    for (const QString& title : fixedColTexts_) {
+        text = std::max(text, plain.horizontalAdvance(title));
+    }
+    const int needed = std::max(kDefaultColWidth, text + kFitMargin);
+    const int width = model_->ColWidths(0);
+    // Never narrower than its texts; a width the user dragged beyond that stays.
+    if (width >= needed && width != fixedColFitted_) {
+        return;
+    }
+    fixedColFitted_ = needed;
+    if (width != needed) {
+        model_->SetColWidths(0, needed);
+        model_->ColumnResized(); // everything right of it moved
+    }
+}
+
 // --- Current cell -----------------------------------------------------------------------------
 
 void TEditGrid::MoveAndClick(int col, int row, bool extend) {
@@ -437,11 +480,40 @@ void TEditGrid::CellEditorChange() {
     if (updatingEditor_ || !editMode_) {
         return;
     }
+    FollowColumnCase();
     ResizeCellEditor();
     const QString text = FromEditorText(editor_->toPlainText());
     model_->StoreEditorText(editCol_, editRow_, text);
     emit SetEditText(editCol_, editRow_, text);
     model_->Change();
+}
+
+// Upper case for an Uppercase column, lower case for a Lowercase one, else as typed.
+QString TEditGrid::ColumnCase(int col, const QString& text) const {
+    const int format = model_->GetValidationRule(col).DataFormat;
+    if (format == DataFormatCode::Uppercase) {
+        return model_->LocaleContext().ToUpper(text);
+    }
+    if (format == DataFormatCode::Lowercase) {
+        return model_->LocaleContext().ToLower(text);
+    }
+    return text;
+}
+
+// Typed keys arrive in the column's case already; this catches pastes and input methods.
+void TEditGrid::FollowColumnCase() {
+    const QString text = editor_->toPlainText();
+    const QString cased = ColumnCase(editCol_, text);
+    if (cased == text) {
+        return;
+    }
+    const QScopedValueRollback guard(updatingEditor_, true);
+    QTextCursor cursor = editor_->textCursor();
+    const qsizetype fromEnd = text.size() - cursor.position();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(cased);
+    cursor.setPosition(int(std::max<qsizetype>(0, cased.size() - fromEnd)));
+    editor_->setTextCursor(cursor);
 }
 
 bool TEditGrid::CellEditorKeyDown(QKeyEvent* event) {
@@ -482,6 +554,11 @@ bool TEditGrid::CellEditorKeyDown(QKeyEvent* event) {
         }
         if (IsPrintable(event) &&
             !model_->ValidateKey(text, clickCol_, clickRow_, editor_->textCursor().position())) {
+            return true;
+        }
+        const QString cased = ColumnCase(editCol_, text);
+        if (cased != text) {
+            editor_->insertPlainText(cased);
             return true;
         }
     }
@@ -600,7 +677,7 @@ void TEditGrid::keyPressEvent(QKeyEvent* event) {
         model_->MoveCurrent(cur.Col, cur.Row, true);
         ToggleEditMode(true);
         if (editMode_) {
-            editor_->setPlainText(event->text()); // typing overwrites the cell
+            editor_->setPlainText(ColumnCase(cur.Col, event->text())); // typing overwrites
             editor_->moveCursor(QTextCursor::End);
         }
         return;
@@ -873,16 +950,24 @@ void TEditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     int index = 0;
     const Split split = SplitAt(point, &index);
+    // Beyond the last column or row, outside every cell, the data's last one is fitted.
+    const bool outside = split != Split::None && CellAt(point).Col < 0;
     if (split == Split::Col) {
-        model_->SetColWidth(index, 0, model_->LastRow());
-        UpdateScrollBars();
-        viewport()->update();
+        const int col = outside ? model_->LastCol() : index;
+        if (col >= (outside ? SheetModel::kFixedCols : 0)) {
+            model_->SetColWidth(col, 0, model_->LastRow());
+            UpdateScrollBars();
+            viewport()->update();
+        }
         return;
     }
     if (split == Split::Row) {
-        model_->SetRowHeight(index, 0, model_->LastCol());
-        UpdateScrollBars();
-        viewport()->update();
+        const int row = outside ? model_->LastRow() : index;
+        if (row >= (outside ? SheetModel::kFixedRows : 0)) {
+            model_->SetRowHeight(row, 0, model_->LastCol());
+            UpdateScrollBars();
+            viewport()->update();
+        }
         return;
     }
     const CellPos cell = CellAt(point);
@@ -896,11 +981,18 @@ void TEditGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TEditGrid::wheelEvent(QWheelEvent* event) {
-    const int notches = event->angleDelta().y() / 120;
-    if (notches < 0 && topRow_ < verticalScrollBar()->maximum()) {
-        SetTopRow(topRow_ + 1);
-    } else if (notches > 0 && topRow_ > 1) {
-        SetTopRow(topRow_ - 1);
+    // Touchpads and smooth wheels turn in small steps that add up to notches; a turn the other
+    // way starts afresh.
+    const int angle = event->angleDelta().y();
+    if ((angle > 0 && wheelAngle_ < 0) || (angle < 0 && wheelAngle_ > 0)) {
+        wheelAngle_ = 0;
+    }
+    wheelAngle_ += angle;
+    const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    const int top = std::clamp(topRow_ - notches, 1, std::max(1, verticalScrollBar()->maximum()));
+    if (top != topRow_) {
+        SetTopRow(top);
     }
     event->accept();
 }

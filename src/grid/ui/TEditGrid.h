@@ -1,10 +1,12 @@
 #pragma once
 
 #include "grid/SheetModel.h"
+#include "grid/ui/BusyCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QDateEdit;
@@ -52,6 +54,11 @@ public:
     // The cell Ctrl+arrow goes to from the selection (dCol, dRow one of the four directions).
     CellPos JumpTarget(int dCol, int dRow) const;
 
+    // Texts the row-number column is kept wide enough for besides its own corner title and its
+    // largest row number; sheets shown one above the other get each other's corner titles, so
+    // that their columns line up.
+    void SetFixedColTexts(const QStringList& texts);
+
     // --- Owner hooks -------------------------------------------------------------------------
     // Colour of a plain data cell (white when unset).
     std::function<QColor(int col, int row)> OnCellColour;
@@ -81,6 +88,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -92,6 +100,9 @@ private:
     void ClickCell();
     void ResizeCellEditor();
     void CellEditorChange();
+    QString ColumnCase(int col, const QString& text) const;
+    void FollowColumnCase();
+    void FitFixedCol();
     bool CellEditorKeyDown(QKeyEvent* event);
     void DateBoxChange();
     void PaintCell(QPainter& painter, int col, int row, const QRect& rect);
@@ -120,6 +131,10 @@ private:
     bool dataDrag_ = false;
     QPlainTextEdit* editor_ = nullptr;
     QDateEdit* dateBox_ = nullptr;
+    int wheelAngle_ = 0; // turned but not yet a whole notch
+    QStringList fixedColTexts_;
+    int fixedColFitted_ = -1; // the width FitFixedCol last gave the row-number column
+    BusyCursor busyCursor_;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "loadfile/LoadDocument.h"
+#include "macro/ui/ColourPanel.h"
 #include "ui/UserPrompts.h"
 
 #include <QButtonGroup>
@@ -59,11 +60,12 @@ int RgbValue(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
-void SetPanel(QPushButton* panel, int rgb) {
+// The option's integer travels unchanged, whatever bits it holds beyond the colour.
+void SetPanel(ColourPanel* panel, int rgb) {
     panel->setProperty("rgb", rgb);
-    panel->setStyleSheet(QStringLiteral("background-color: %1").arg(PanelColour(rgb).name()));
+    panel->SetColour(PanelColour(rgb));
 }
-int PanelValue(const QPushButton* panel) {
+int PanelValue(const ColourPanel* panel) {
     return panel->property("rgb").toInt();
 }
 
@@ -132,12 +134,10 @@ TfrmOptions::TfrmOptions(LoadDocument& load, SecretStore& secrets, UserPrompts& 
     auto* colours = new QGroupBox(QStringLiteral("Cell Colours"));
     auto* coloursLayout = new QFormLayout(colours);
     const auto makePanel = [this, coloursLayout](const QString& caption, const QString& name) {
-        auto* panel = new QPushButton;
+        auto* panel = new ColourPanel;
         panel->setObjectName(name);
-        panel->setFlat(true);
-        panel->setAutoFillBackground(true);
         panel->setToolTip(QStringLiteral("Click to choose the colour of %1 cells").arg(caption));
-        connect(panel, &QPushButton::clicked, this, [this, panel] { ChooseColour(panel); });
+        connect(panel, &ColourPanel::clicked, this, [this, panel] { ChooseColour(panel); });
         coloursLayout->addRow(caption, panel);
         return panel;
     };
@@ -444,7 +444,7 @@ void TfrmOptions::RestoreDefaults() {
     emit fontOptionsChanged();
 }
 
-void TfrmOptions::ChooseColour(QPushButton* panel) {
+void TfrmOptions::ChooseColour(ColourPanel* panel) {
     const QColor chosen = QColorDialog::getColor(PanelColour(PanelValue(panel)), this);
     if (chosen.isValid()) {
         SetPanel(panel, RgbValue(chosen));

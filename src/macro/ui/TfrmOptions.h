@@ -15,6 +15,7 @@ class QSpinBox;
 
 namespace qv {
 
+class ColourPanel;
 class LoadDocument;
 class SecretStore;
 class UserPrompts;
@@ -57,7 +58,7 @@ private:
     void MakeDefault();
     void RestoreDefaults();
     void SwapLoadMethodTitles();
-    void ChooseColour(QPushButton* panel);
+    void ChooseColour(ColourPanel* panel);
     void OnShowMsgToggled(bool on);
 
     LoadDocument& load_;
@@ -78,9 +79,9 @@ private:
     QCheckBox* chkAutoInsert_ = nullptr;
     QCheckBox* chkAutoTab_ = nullptr;
     QCheckBox* chkLegacyKeyMode_ = nullptr;
-    QPushButton* setDataColour_ = nullptr;
-    QPushButton* setCommandColour_ = nullptr;
-    QPushButton* setKeystrokeColour_ = nullptr;
+    ColourPanel* setDataColour_ = nullptr;
+    ColourPanel* setCommandColour_ = nullptr;
+    ColourPanel* setKeystrokeColour_ = nullptr;
     QRadioButton* rdoPaste_ = nullptr;
     QRadioButton* rdoKeys_ = nullptr;
     QRadioButton* rdoCtrlV_ = nullptr;

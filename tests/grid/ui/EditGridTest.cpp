@@ -1,12 +1,18 @@
 #include "SheetTestSupport.h"
+#include "grid/FillCells.h"
 #include "grid/ui/TEditGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +43,12 @@ protected:
                 QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
             QTest::keyClick(target, c.toLatin1());
         }
+    }
+    void Wheel(int angle) {
+        const QPoint at = View()->rect().center();
+        QWheelEvent event(at, View()->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View(), &event);
     }
     QColor PixelAt(int col, int row, QPoint offset = {5, 5}) {
         const QImage image = View()->grab().toImage();
@@ -256,6 +268,271 @@ TEST_F(EditGridTest, DoubleClickOpensTheEditorAndWheelScrollsOneRow) {
     EXPECT_EQ(grid->TopRow(), 1);
     EXPECT_EQ(sheet->Current(), before);
 }
+
+struct WheelCase {
+    const char* name;
+    int fromTop;
+    std::vector<int> angles; // one wheel event each, in eighths of a degree
+    int expectedTop;
+};
+
+class EditGridWheelTest : public EditGridTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(EditGridWheelTest, TheWheelScrollsByTheAngleItTurned) {
+    const WheelCase& c = GetParam();
+    grid->FocusCell(3, 12);
+    grid->SetTopRow(c.fromTop);
+    for (const int angle : c.angles) {
+        Wheel(angle);
+    }
+    EXPECT_EQ(grid->TopRow(), c.expectedTop) << c.name;
+    EXPECT_EQ(sheet->Current(), (CellPos{3, 12})) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, EditGridWheelTest,
+    ::testing::Values(
+        WheelCase{"four quarter notches down scroll one row", 10, {-30, -30, -30, -30}, 11},
+        WheelCase{"three quarter notches are not a notch yet", 10, {-30, -30, -30}, 10},
+        WheelCase{"four quarter notches up scroll one row", 10, {30, 30, 30, 30}, 9},
+        WheelCase{"three notches in one event scroll three rows", 10, {-360}, 13},
+        WheelCase{"two notches up in one event scroll two rows", 10, {240}, 8},
+        WheelCase{"half notches add up", 10, {-60, -60, -60, -60, -60}, 12},
+        WheelCase{"turning back forgets the other way's remainder", 10, {-90, 60, 60}, 9},
+        WheelCase{"no row above the first", 2, {360}, 1}));
+
+TEST_F(EditGridTest, DoubleClickOnTheLastBordersOutsideEveryCellFitsTheDataExtent) {
+    // Fewer columns and rows than the view holds, so there is room beyond the last border.
+    sheet->SetAutoCol(false);
+    sheet->SetAutoRow(false);
+    sheet->SetColCount(6);
+    sheet->SetRowCount(6);
+    sheet->SetCells(3, 1, u"a text much wider than a column"_s);
+    sheet->SetCells(1, 3, u"one\r\ntwo\r\nthree"_s);
+    ASSERT_EQ(sheet->LastCol(), 3);
+    ASSERT_EQ(sheet->LastRow(), 3);
+    sheet->SetColWidths(5, 30);
+    sheet->SetRowHeights(5, 12);
+    grid->viewport()->update();
+
+    const QRect lastCol = grid->CellRect(5, 0);
+    const QPoint rightOfAll(lastCol.right() + 3, lastCol.center().y());
+    ASSERT_EQ(grid->CellAt(rightOfAll), (CellPos{-1, -1}));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, rightOfAll);
+    EXPECT_GT(sheet->ColWidths(3), kDefaultColWidth);
+    EXPECT_EQ(sheet->ColWidths(5), 30);
+
+    const QRect lastRow = grid->CellRect(0, 5);
+    const QPoint belowAll(lastRow.center().x(), lastRow.bottom() + 3);
+    ASSERT_EQ(grid->CellAt(belowAll), (CellPos{-1, -1}));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, belowAll);
+    EXPECT_GT(sheet->RowHeights(3), kDefaultRowHeight);
+    EXPECT_EQ(sheet->RowHeights(5), 12);
+
+    // On a border between two titles the column left of it is fitted.
+    sheet->SetCells(1, 0, u"a title wider than its column"_s);
+    const QRect first = grid->CellRect(1, 0);
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(first.right() + 1, first.center().y()));
+    EXPECT_GT(sheet->ColWidths(1), kDefaultColWidth);
+}
+
+TEST_F(EditGridTest, SelectedTitlesAreBoldOnWhiteToOrangeWhenHighlighted) {
+    sheet->FixedCellHighlight = true;
+    sheet->SetColWidths(1, 120);
+    sheet->SetColWidths(2, 120);
+    sheet->SetCells(1, 0, u"MMMM"_s);
+    sheet->SetCells(2, 0, u"MMMM"_s);
+    grid->FocusCell(1, 2);
+    const QImage image = View()->grab().toImage();
+    const auto orange = [](QColor c) {
+        return c.red() > 240 && c.green() > 115 && c.green() < 145 && c.blue() < 25;
+    };
+    const auto white = [](QColor c) {
+        return c.red() > 250 && c.green() > 240 && c.blue() > 230;
+    };
+    const auto ink = [&](int col, int row) {
+        const QRect rect = grid->CellRect(col, row);
+        int count = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            for (int x = rect.left() + 1; x < rect.right(); ++x) {
+                count += image.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRect title = grid->CellRect(1, 0);
+    const QRect number = grid->CellRect(0, 2);
+    // Vertical for the column's title, horizontal for the row's number.
+    EXPECT_TRUE(orange(image.pixelColor(title.left() + 2, title.bottom())));
+    EXPECT_TRUE(white(image.pixelColor(title.left() + 2, title.top())));
+    EXPECT_TRUE(orange(image.pixelColor(number.right(), number.top() + 2)));
+    EXPECT_TRUE(white(image.pixelColor(number.left(), number.top() + 2)));
+    // The others keep their plain look.
+    const QRect other = grid->CellRect(2, 0);
+    EXPECT_FALSE(orange(image.pixelColor(other.left() + 2, other.bottom())));
+    const QRect otherNumber = grid->CellRect(0, 3);
+    EXPECT_FALSE(orange(image.pixelColor(otherNumber.right(), otherNumber.top() + 2)));
+    EXPECT_GT(ink(1, 0), ink(2, 0) * 6 / 5); // bold
+}
+
+TEST_F(EditGridTest, TheRowNumberColumnFitsItsTextsInTheGridsFont) {
+    sheet->SetCells(0, 0, u"Main Load"_s);
+    grid->SetFixedColTexts({u"Header Load"_s, u"Footer Load"_s});
+    const auto needed = [&] {
+        QFont bold = grid->font();
+        bold.setBold(true); // the numbers of selected rows are drawn bold
+        const QFontMetrics plain(grid->font());
+        // The text starts 2 pixels in from the cell's left edge.
+        return std::max(
+                   {plain.horizontalAdvance(u"Header Load"_s),
+                    plain.horizontalAdvance(u"Main Load"_s),
+                    plain.horizontalAdvance(u"Footer Load"_s),
+                    QFontMetrics(bold).horizontalAdvance(QString::number(sheet->RowCount() - 1))}) +
+               4;
+    };
+    const auto pointSize = [&](int size) {
+        QFont font = grid->font();
+        font.setPointSize(size);
+        grid->setFont(font);
+    };
+    int large = 0;
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"a large font",
+         [&] {
+             pointSize(24);
+         }},
+        {"many rows",
+         [&] {
+             sheet->SetCells(1, 1234567, u"x"_s);
+         }},
+        {"a cleared grid",
+         [&] {
+             large = sheet->ColWidths(0);
+             sheet->ClearGrid();
+         }},
+        {"a small font",
+         [&] {
+             pointSize(7);
+         }},
+    };
+    for (const auto& step : steps) {
+        step.step();
+        EXPECT_GE(sheet->ColWidths(0), needed()) << step.name;
+        EXPECT_GE(sheet->ColWidths(0), kDefaultColWidth) << step.name;
+    }
+    EXPECT_LT(sheet->ColWidths(0), large); // it shrank back with the font
+    // A width the user chose beyond the texts stays.
+    sheet->SetColWidths(0, 300);
+    pointSize(9);
+    EXPECT_EQ(sheet->ColWidths(0), 300);
+}
+
+TEST_F(EditGridTest, LongOperationsShowTheHourglassOverTheApplication) {
+    std::vector<int> shapes; // the application's cursor whenever the sheet reports a change
+    const auto probe = [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes.push_back(cursor ? int(cursor->shape()) : -1);
+    };
+    QObject::connect(sheet.get(), &SheetModel::OnChange, probe);
+    QObject::connect(sheet.get(), &SheetModel::OnValidationChange, probe);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } operations[] = {
+        {"clear",
+         [&] {
+             sheet->ClearCells({1, 1, 1, 1});
+         }},
+        {"insert rows",
+         [&] {
+             sheet->InsertRows(2, 1);
+         }},
+        {"delete rows",
+         [&] {
+             sheet->DeleteRows(2, 2);
+         }},
+        {"insert columns",
+         [&] {
+             sheet->InsertCols(2, 1);
+         }},
+        {"delete columns",
+         [&] {
+             sheet->DeleteCols(2, 2);
+         }},
+        {"sort",
+         [&] {
+             sheet->Sort(1, 3, 2, false);
+         }},
+        {"fill",
+         [&] {
+             sheet->SetSelection({2, 1}, {2, 3});
+             FillCells(*sheet, u"DOWN");
+         }},
+        {"validation",
+         [&] {
+             ValidationRule numbers; // the letters of column 1 break it
+             numbers.DataType = DataTypeCode::Numeric;
+             sheet->SetValidationRule(1, numbers);
+         }},
+    };
+    for (const auto& operation : operations) {
+        test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}, {u"g", u"h", u"i"}});
+        shapes.clear();
+        operation.run();
+        ASSERT_FALSE(shapes.empty()) << operation.name;
+        EXPECT_EQ(shapes, std::vector<int>(shapes.size(), int(Qt::WaitCursor))) << operation.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << operation.name;
+    }
+}
+
+struct CaseCase {
+    const char* name;
+    int format;
+    const char* typed;
+    const char* expected;
+};
+
+class EditGridCaseTest : public EditGridTest, public ::testing::WithParamInterface<CaseCase> {};
+
+TEST_P(EditGridCaseTest, TheEditorFollowsTheColumnsCaseWhileTyping) {
+    const CaseCase& c = GetParam();
+    ValidationRule rule;
+    rule.DataFormat = c.format;
+    sheet->SetValidationRule(2, rule);
+    grid->FocusCell(2, 2);
+    Type(QString::fromLatin1(c.typed));
+    ASSERT_TRUE(grid->EditMode());
+    const QString expected = QString::fromLatin1(c.expected);
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), expected) << c.name;
+    EXPECT_EQ(sheet->GetCells(2, 2), expected) << c.name;
+    // A character typed in the middle lands where the caret is.
+    Key(Qt::Key_Left);
+    Type(u"q"_s);
+    const QString middle = expected.left(expected.size() - 1) +
+                           (c.format == DataFormatCode::Uppercase ? u"Q"_s : u"q"_s) +
+                           expected.right(1);
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), middle) << c.name;
+    EXPECT_EQ(grid->CellEditor()->textCursor().position(), middle.size() - 1) << c.name;
+    // So does a paste.
+    QApplication::clipboard()->setText(u"Pa"_s);
+    Key(Qt::Key_End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = c.format == DataFormatCode::Uppercase   ? u"PA"_s
+                           : c.format == DataFormatCode::Lowercase ? u"pa"_s
+                                                                   : u"Pa"_s;
+    EXPECT_EQ(grid->CellEditor()->toPlainText(), middle + pasted) << c.name;
+    Key(Qt::Key_Return);
+    EXPECT_EQ(sheet->GetCells(2, 2), middle + pasted) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Case, EditGridCaseTest,
+    ::testing::Values(CaseCase{"upper case", DataFormatCode::Uppercase, "abC", "ABC"},
+                      CaseCase{"lower case", DataFormatCode::Lowercase, "AbC", "abc"},
+                      CaseCase{"as typed", DataFormatCode::Any, "AbC", "AbC"}));
 
 TEST_F(EditGridTest, CellColoursFollowCurrentSelectionAndInvalidMarks) {
     test::FillRows(*sheet, {{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});

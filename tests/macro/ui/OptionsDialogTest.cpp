@@ -5,12 +5,15 @@
 #include "macro/ui/TfrmOptions.h"
 #include "ui/UserPrompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,36 @@ TEST_F(OptionsDialogTest, SwitchingTheLoadMethodSwapsTitlesInEverySheet) {
         } else {
             EXPECT_TRUE(prompts.script().told.isEmpty());
         }
+    }
+}
+
+TEST_F(OptionsDialogTest, ColourPanelsShowTheirColours) {
+    auto load = NewLoadFromSettings();
+    // Red in the low byte.
+    load->options.dataColour = 0x0000FF;
+    load->options.commandColour = 0x00FF00;
+    load->options.keystrokeColour = 0xFF8000;
+    TfrmOptions dialog(*load, secrets, prompts);
+    dialog.show();
+    dialog.findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::processEvents();
+    const struct {
+        QString name;
+        QColor colour;
+    } panels[] = {
+        {u"setDataColour"_s, QColor(255, 0, 0)},
+        {u"setCommandColour"_s, QColor(0, 255, 0)},
+        {u"setKeystrokeColour"_s, QColor(0, 128, 255)},
+    };
+    // As the dialog shows them, not each panel on its own.
+    const QImage shown = dialog.grab().toImage();
+    for (const auto& panel : panels) {
+        const auto* widget = dialog.findChild<QWidget*>(panel.name);
+        ASSERT_NE(widget, nullptr) << panel.name.toStdString();
+        EXPECT_GE(widget->width(), 20) << panel.name.toStdString();
+        EXPECT_GE(widget->height(), 10) << panel.name.toStdString();
+        const QPoint centre = widget->mapTo(&dialog, widget->rect().center());
+        EXPECT_EQ(shown.pixelColor(centre), panel.colour) << panel.name.toStdString();
     }
 }
 

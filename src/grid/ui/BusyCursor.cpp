@@ -1,0 +1,16 @@
+#include "grid/ui/BusyCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace qv {
+
+void BusyCursor::Begin() {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void BusyCursor::End() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace qv
