@@ -35,7 +35,8 @@ QString QuoteLeadingQuote(const QString& text) {
 QString WriteTitlesLine(const SheetModel& sheet) {
     QStringList titles;
     for (int c = 1; c < sheet.ColCount(); ++c) {
-        titles << QuoteLeadingQuote(sheet.GetCells(c, 0));
+        // Escaped like the cells: a tab or line break in a title would move every later title.
+        titles << QuoteLeadingQuote(EscapeCellText(sheet.GetCells(c, 0)));
     }
     return titles.join(u'\t');
 }
@@ -43,7 +44,7 @@ QString WriteTitlesLine(const SheetModel& sheet) {
 void ApplyTitlesLine(SheetModel& sheet, const QString& line) {
     const QStringList parts = SplitDelimited(line, u"\t");
     for (int i = 0; i < parts.size(); ++i) {
-        sheet.SetCells(i + 1, 0, parts[i]);
+        sheet.SetCells(i + 1, 0, UnescapeCellText(parts[i]));
     }
 }
 

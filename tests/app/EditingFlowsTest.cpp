@@ -177,7 +177,8 @@ TEST_F(EditingFlowsTest, TheMainSheetHoldsTheFocusAfterStartNewAndOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after start-up";
     // Typing goes straight into the current cell.
-    QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+    QTest::keyClick(QApplication::focusWidget(), 'a');
+    QTest::keyClick(QApplication::focusWidget(), 'b'); // the cell editor's
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Main().GetCells(1, 1), u"ab"_s);
     SaveAs(File(u"focus.qvn"_s));

@@ -5,12 +5,14 @@
 #include "ScriptedPrompts.h"
 #include "WhenShown.h"
 #include "app/TfrmQuorvane.h"
+#include "core/DebugLog.h"
 #include "platform/memory/FakeClock.h"
 #include "platform/memory/MemoryClipboard.h"
 #include "platform/memory/MemoryDesktop.h"
 #include "platform/memory/MemoryHooks.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,39 @@ TEST_F(StartLoadCommandTest, WithoutADesktopItSaysSo) {
     window.Load().main().SetCells(1, 1, u"first"_s);
     EXPECT_FALSE(window.mnuSendDataClick().ran);
     EXPECT_EQ(told, QStringList{u"Quorvane Error: "_s + StartLoadCommand::NoDesktopMessage()});
+}
+
+// A clipboard that fails in a way no load expects.
+class BrokenClipboard final : public Clipboard {
+public:
+    bool SetText(const QString&) override { throw 42; }
+    bool AnnounceText(PendingPaste&) override { throw 42; }
+};
+
+TEST_F(StartLoadCommandTest, WhateverEscapesTheLoadGoesToOneLogForTheRun) {
+    LoadDesktopRec rec;
+    auto clock = std::make_unique<FakeClock>();
+    auto desktop = std::make_unique<MemoryDesktop>(clock.get());
+    desktop->SetForeground(desktop->AddWindow(u"Orders"_s));
+    rec.desktop = std::move(desktop);
+    rec.hooks = std::make_unique<MemoryHooks>();
+    rec.clipboard = std::make_unique<BrokenClipboard>();
+    rec.clock = std::move(clock);
+    window.SetLoadDesktop(std::move(rec));
+    window.Load().main().SetCells(1, 1, u"first"_s);
+    const QString log = DebugLog::logFolder(AppPaths::forRunningProgram()) + u"/quorvane.log"_s;
+    QFile::remove(log);
+    for (int run = 0; run < 2; ++run) {
+        test::WhenShown(u"frmSelection"_s, [](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(u"btnOK"_s)->click();
+        });
+        window.mnuSendDataClick();
+        EXPECT_TRUE(window.StartLoadAction()->isEnabled()) << run;
+    }
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    EXPECT_EQ(text.count(u"Exception caught in SendData."_s), 2) << text.toStdString();
 }
 
 } // namespace

@@ -383,5 +383,65 @@ TEST(LoadFile, ScriptTravelsOnlyWhenItIsPhp) {
               (QStringList{u"beginscript"_s, u"  <?PHP"_s, u"echo 1;"_s, u"endscript"_s}));
 }
 
+TEST(LoadFile, TitlesWithTabsAndLineBreaksKeepTheirColumns) {
+    const QString folder = test::MakeTempFolder(u"titles"_s);
+    LoadDocument load(Defaults());
+    load.main().SetCells(1, 0, u"Order\tNumber"_s);
+    load.main().SetCells(2, 0, u"Ship\r\nDate"_s);
+    load.main().SetCells(3, 0, u"Amount"_s);
+    load.main().SetCells(3, 1, u"12"_s);
+    ASSERT_TRUE(SaveLoadFile(load, folder + u"/titles.qvn"_s, false).saved);
+
+    LoadDocument read(Defaults());
+    ASSERT_TRUE(OpenLoadFile(read, folder + u"/titles.qvn"_s).opened);
+    EXPECT_EQ(read.main().GetCells(1, 0), u"Order\tNumber"_s);
+    EXPECT_EQ(read.main().GetCells(2, 0), u"Ship\r\nDate"_s);
+    EXPECT_EQ(read.main().GetCells(3, 0), u"Amount"_s);
+    EXPECT_EQ(read.main().GetCells(3, 1), u"12"_s);
+}
+
+TEST(LoadFile, TheDatePickerChoiceReachesTheSheets) {
+    const QString folder = test::MakeTempFolder(u"datepicker"_s);
+    LoadDocument load(Defaults());
+    load.options.datePicker = false;
+    ASSERT_TRUE(SaveLoadFile(load, folder + u"/off.qvn"_s, false).saved);
+    LoadDocument read(Defaults());
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_TRUE(read.sheet(s).UseDatePicker);
+    }
+    ASSERT_TRUE(OpenLoadFile(read, folder + u"/off.qvn"_s).opened);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_FALSE(read.sheet(s).UseDatePicker) << s;
+    }
+    // A new load takes the user's default again.
+    read.NewLoad();
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(read.sheet(s).UseDatePicker) << s;
+    }
+}
+
+TEST(LoadFile, AnEmptyOrForeignPlaybackFileIsNotARecording) {
+    const QString folder = test::MakeTempFolder(u"emptyfrp"_s);
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("hello\r\n")}) {
+        QFile file(folder + u"/empty.frp"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        LoadDocument load(Defaults());
+        bool readerCalled = false;
+        const OpenOutcome outcome =
+            OpenLoadFile(load, file.fileName(), [&](LoadDocument&, const QByteArray&) {
+                readerCalled = true;
+                return std::optional<FileMessage>();
+            });
+        EXPECT_FALSE(outcome.opened);
+        EXPECT_FALSE(readerCalled);
+        ASSERT_TRUE(outcome.message);
+        EXPECT_EQ(outcome.message->text, u"Quorvane is unable to open this file.\nPlease ensure "
+                                         u"the file is supported by this version of Quorvane."_s);
+        EXPECT_EQ(load.mode, LoadMode::Macro);
+    }
+}
+
 } // namespace
 } // namespace qv
