@@ -13,10 +13,8 @@
 namespace qv {
 
 ClipboardCommands::ClipboardCommands(QWidget* window, std::array<TEditGrid*, 3> sheets,
-                                     QLineEdit* cellText, CurrentSheet currentSheet,
                                      UserPrompts& prompts)
-    : QObject(window), window_(window), sheets_(sheets), cellText_(cellText),
-      currentSheet_(std::move(currentSheet)), prompts_(prompts) {}
+    : QObject(window), window_(window), sheets_(sheets), prompts_(prompts) {}
 
 namespace {
 
@@ -42,12 +40,6 @@ TEditGrid* ClipboardCommands::FocusedSheet() const {
         }
     }
     return nullptr;
-}
-
-void ClipboardCommands::SetCurrentCellFromBox() {
-    TEditGrid* sheet = currentSheet_();
-    const CellPos cur = sheet->Model().Current();
-    sheet->Model().SetCells(cur.Col, cur.Row, cellText_->text());
 }
 
 void ClipboardCommands::Copy() {
@@ -90,9 +82,6 @@ void ClipboardCommands::Paste() {
     QWidget* focus = QApplication::focusWidget();
     if (QLineEdit* line = LineEditOf(focus)) {
         line->paste();
-        if (line == cellText_) {
-            SetCurrentCellFromBox();
-        }
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->paste();
     }
@@ -107,13 +96,7 @@ void ClipboardCommands::Clear() {
     }
     QWidget* focus = QApplication::focusWidget();
     QLineEdit* line = LineEditOf(focus);
-    if (line == cellText_ && cellText_->hasSelectedText()) {
-        const int start = cellText_->selectionStart();
-        cellText_->del();
-        SetCurrentCellFromBox();
-        cellText_->setCursorPosition(start);
-        emit modified();
-    } else if (line && line->hasSelectedText() && !line->isReadOnly()) {
+    if (line && line->hasSelectedText() && !line->isReadOnly()) {
         line->del();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus);
                text && text->textCursor().hasSelection() && !text->isReadOnly()) {

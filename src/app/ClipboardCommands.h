@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <array>
-#include <functional>
 
-class QLineEdit;
 class QWidget;
 
 namespace qv {
@@ -13,15 +11,12 @@ class TEditGrid;
 class UserPrompts;
 
 // Edit > Cut, Copy, Paste, Clear and Select All: on the focused sheet's cells, or on the text box
-// that has the focus (the cell-text box writes what it gets into the current cell).
+// that has the focus (the cell text box reports its edits itself, and they reach the cell).
 class ClipboardCommands : public QObject {
     Q_OBJECT
 
 public:
-    using CurrentSheet = std::function<TEditGrid*()>;
-
-    ClipboardCommands(QWidget* window, std::array<TEditGrid*, 3> sheets, QLineEdit* cellText,
-                      CurrentSheet currentSheet, UserPrompts& prompts);
+    ClipboardCommands(QWidget* window, std::array<TEditGrid*, 3> sheets, UserPrompts& prompts);
 
     void Copy();
     void Cut();
@@ -41,12 +36,9 @@ signals:
 private:
     // The focused sheet, also while its cell editor has the focus; nullptr otherwise.
     TEditGrid* FocusedSheet() const;
-    void SetCurrentCellFromBox();
 
     QWidget* window_;
     std::array<TEditGrid*, 3> sheets_;
-    QLineEdit* cellText_;
-    CurrentSheet currentSheet_;
     UserPrompts& prompts_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/FormsPlaybackView.h"
 
+#include "app/CellTextBox.h"
 #include "core/AppPaths.h"
 #include "forms/FormsReader.h"
 #include "forms/FormsWriter.h"
@@ -47,7 +48,7 @@ FormsPlaybackView::FormsPlaybackView(LoadDocument& load, UserPrompts& prompts, Q
       dropLists_(DropListFile::forInstallation(AppPaths::forRunningProgram())) {}
 
 void FormsPlaybackView::Attach(QTabWidget* tabs, const std::array<TEditGrid*, 3>& grids,
-                               QLineEdit* cellText) {
+                               CellTextBox* cellText) {
     tabs_ = tabs;
     grids_ = grids;
     cellText_ = cellText;

@@ -11,13 +11,13 @@
 #include <array>
 
 class QComboBox;
-class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QWidget;
 
 namespace qv {
 
+class CellTextBox;
 class LoadDocument;
 class TEditGrid;
 class UserPrompts;
@@ -34,7 +34,7 @@ public:
 
     // Adds the Source tab (hidden until a forms playback load) and follows the sheets' current
     // cells, scrolling and column sizes.
-    void Attach(QTabWidget* tabs, const std::array<TEditGrid*, 3>& grids, QLineEdit* cellText);
+    void Attach(QTabWidget* tabs, const std::array<TEditGrid*, 3>& grids, CellTextBox* cellText);
 
     // Where droplists.dat is read and written (the installation's file unless told otherwise).
     void SetDropListFile(DropListFile file) { dropLists_ = std::move(file); }
@@ -88,7 +88,7 @@ private:
     DropListFile dropLists_;
     std::array<TEditGrid*, 3> grids_{};
     QTabWidget* tabs_ = nullptr;
-    QLineEdit* cellText_ = nullptr;
+    CellTextBox* cellText_ = nullptr;
     QWidget* sourcePage_ = nullptr;
     QPlainTextEdit* memSource_ = nullptr;
     QComboBox* cmbDropList_ = nullptr;

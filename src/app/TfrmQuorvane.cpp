@@ -1,5 +1,7 @@
 #include "app/TfrmQuorvane.h"
 
+#include "app/CellTextBox.h"
+#include "app/CellTextSizer.h"
 #include "app/ClipboardCommands.h"
 #include "app/CommentBox.h"
 #include "app/FindReplaceCommands.h"
@@ -120,11 +122,12 @@ void TfrmQuorvane::CreateSheets() {
     auto* cellLine = new QHBoxLayout;
     lblRow_ = new QLabel(QStringLiteral("R1"), dataPage);
     lblCol_ = new QLabel(QStringLiteral("C1"), dataPage);
-    txtCellText_ = new QLineEdit(dataPage);
+    txtCellText_ = new CellTextBox(dataPage);
     txtCellText_->setObjectName(QStringLiteral("txtCellText"));
     cellLine->addWidget(lblRow_);
     cellLine->addWidget(lblCol_);
     cellLine->addWidget(txtCellText_, 1);
+    cellLine->addWidget(new CellTextSizer(txtCellText_, dataPage), 0, Qt::AlignBottom);
     layout->addLayout(cellLine);
     splitter_ = new QSplitter(Qt::Vertical, dataPage);
     const std::array<const char*, 3> names{"grdHeader", "grdQuorvane", "grdFooter"};
@@ -194,11 +197,11 @@ void TfrmQuorvane::CreateSheets() {
     tabs_->addTab(dataPage, QStringLiteral("Data"));
     tabs_->addTab(new QWidget(tabs_), QStringLiteral("Script"));
 
-    connect(txtCellText_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(txtCellText_, &CellTextBox::textEdited, this, [this](const QString& text) {
         const CellPos cur = current_->Model().Current();
         current_->Model().SetCells(cur.Col, cur.Row, text);
     });
-    connect(txtCellText_, &QLineEdit::returnPressed, this, [this] {
+    connect(txtCellText_, &CellTextBox::returnPressed, this, [this] {
         SheetModel& m = current_->Model();
         const CellPos cur = m.Current();
         if (cur.Row >= m.RowCount() - 1) {
@@ -306,8 +309,7 @@ void TfrmQuorvane::CreateDialogs() {
     connect(findReplace_, &FindReplaceCommands::modified, this, [this] { SetModified(true); });
     connect(findReplace_, &FindReplaceCommands::currentCellChanged, this,
             [this] { ShowCurrentCell(); });
-    clipboard_ = new ClipboardCommands(
-        this, grids_, txtCellText_, [this] { return current_; }, *prompts_);
+    clipboard_ = new ClipboardCommands(this, grids_, *prompts_);
     connect(clipboard_, &ClipboardCommands::pasted, this, [this](TEditGrid* sheet, int top) {
         if (top == 1) {
             RefreshTitlesFromFirstRow(sheet);
@@ -713,7 +715,7 @@ void TfrmQuorvane::RefreshAfterLoad() {
     cmbWindow_->setEditText(load_->targetWindow);
     RefillGroupBox();
     txtDescription_->setPlainText(load_->notes);
-    txtCellText_->clear();
+    txtCellText_->setText(QString());
     resetting_ = false;
     current_ = grids_[LoadDocument::Main];
     ShowDataSize(current_);

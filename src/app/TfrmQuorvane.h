@@ -25,6 +25,7 @@ class QToolBar;
 
 namespace qv {
 
+class CellTextBox;
 class ClipboardCommands;
 class CommentBox;
 class FindReplaceCommands;
@@ -181,7 +182,7 @@ private:
     TEditGrid* current_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QLineEdit* txtCellText_ = nullptr;
+    CellTextBox* txtCellText_ = nullptr;
     QLabel* lblRow_ = nullptr;
     QLabel* lblCol_ = nullptr;
     QComboBox* cmbWindow_ = nullptr;

@@ -1,5 +1,6 @@
 // The sheets' cell kinds in the main window: colours by kind, automatic column titles and the
 // automatic insertion of a column's command.
+#include "app/CellTextBox.h"
 #include "app/TfrmQuorvane.h"
 #include "grid/ui/TEditGrid.h"
 #include "macro/CellKindAids.h"
@@ -26,7 +27,7 @@ void TfrmQuorvane::WireCellKinds() {
             }
         });
     }
-    connect(txtCellText_, &QLineEdit::textEdited, this, [this] {
+    connect(txtCellText_, &CellTextBox::textEdited, this, [this] {
         const CellPos cur = current_->Model().Current();
         if (!TitlesAfterEdit(*load_, current_->Model(), cur.Col, cur.Row).isEmpty()) {
             current_->viewport()->update();

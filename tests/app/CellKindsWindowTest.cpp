@@ -1,6 +1,7 @@
 #include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
+#include "app/CellTextBox.h"
 #include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
 #include "grid/ui/TEditGrid.h"
@@ -157,7 +158,7 @@ TEST_F(CellKindsWindowTest, EditingTheFirstRowTitlesTheColumn) {
 
     // The cell text box edits the current cell as well.
     MainGrid()->FocusCell(6, 1);
-    QLineEdit* box = test::Child<QLineEdit>(window.get(), u"txtCellText"_s);
+    CellTextBox* box = test::Child<CellTextBox>(window.get(), u"txtCellText"_s);
     box->setFocus();
     QTest::keyClicks(box, u"*SL(1)"_s);
     EXPECT_EQ(Main().GetCells(6, 1), u"*SL(1)");
@@ -219,7 +220,7 @@ TEST_F(CellKindsWindowTest, ClickingABlankCellInsertsTheColumnCommand) {
     ClickCell(1, 2);
     EXPECT_EQ(Main().GetCells(1, 2), u"*SAVE");
     EXPECT_TRUE(window->Modified());
-    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"*SAVE");
+    EXPECT_EQ(test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->text(), u"*SAVE");
     ClickCell(1, 3);
     EXPECT_EQ(Main().GetCells(1, 3), u"kept") << "a filled cell stays";
     ClickCell(2, 2);

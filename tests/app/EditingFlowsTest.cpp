@@ -5,6 +5,7 @@
 #include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
+#include "app/CellTextBox.h"
 #include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
 #include "grid/ui/TEditGrid.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -182,10 +184,10 @@ TEST_F(EditingFlowsTest, TheMainSheetHoldsTheFocusAfterStartNewAndOpen) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Main().GetCells(1, 1), u"ab"_s);
     SaveAs(File(u"focus.qvn"_s));
-    test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->setFocus();
+    test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->setFocus();
     ASSERT_TRUE(window->NewLoad());
     EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after New";
-    test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->setFocus();
+    test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->setFocus();
     window->OpenLoadFile(File(u"focus.qvn"_s));
     EXPECT_EQ(QApplication::focusWidget(), MainGrid()) << "after Open";
     EXPECT_EQ(window->CurrentSheet(), MainGrid());
@@ -235,7 +237,7 @@ TEST_F(EditingFlowsTest, TheDefaultFontIsTheSheetsFontAtStartAndOnNew) {
     window->ApplyFontOptions();
     ASSERT_TRUE(window->NewLoad());
     EXPECT_EQ(MainGrid()->font().pointSize(), 16) << "after New";
-    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->font().pointSize(), 16);
+    EXPECT_EQ(test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->font().pointSize(), 16);
 }
 
 TEST_F(EditingFlowsTest, SelectAllSelectsTheWindowBoxText) {
@@ -296,6 +298,53 @@ TEST_F(EditingFlowsTest, HelpOffersTheOnlineGuideAndAboutAndTheToolbarButtons) {
     ASSERT_NE(grids, nullptr);
     // A click opens the drop-down, not only a press and hold.
     EXPECT_EQ(grids->popupMode(), QToolButton::InstantPopup);
+}
+
+TEST_F(EditingFlowsTest, TheCellTextBoxGrowsWithItsSizerAndShowsTheCellsLines) {
+    auto* box = test::Child<CellTextBox>(window.get(), u"txtCellText"_s);
+    auto* sizer = test::Child<QWidget>(window.get(), u"CellTextSizer"_s);
+    Main().SetCells(1, 1, u"first line\r\nsecond line"_s);
+    MainGrid()->FocusCell(1, 1);
+    MainGrid()->setFocus();
+    // A click on the cell shows its text in the box.
+    QTest::mouseClick(MainGrid()->viewport(), Qt::LeftButton, {},
+                      MainGrid()->CellRect(1, 1).center());
+    EXPECT_EQ(box->toPlainText(), u"first line\nsecond line"_s) << "line breaks as lines";
+    const int oneLine = box->height();
+    EXPECT_TRUE(box->OneLineHigh());
+
+    // Dragging the sizer down by three lines makes the box taller by whole lines.
+    const int line = box->fontMetrics().lineSpacing();
+    const QPoint grip = sizer->rect().center();
+    QTest::mousePress(sizer, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(0, 3 * line)),
+                     QPointF(sizer->mapToGlobal(grip + QPoint(0, 3 * line))), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sizer, &move);
+    QTest::mouseRelease(sizer, Qt::LeftButton, {}, grip + QPoint(0, 3 * line));
+    EXPECT_EQ(box->height(), oneLine + 3 * line);
+    EXPECT_FALSE(box->OneLineHigh());
+
+    // Taller, Enter starts a new line of the cell instead of moving to the next row.
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, u"third"_s);
+    EXPECT_EQ(Main().GetCells(1, 1), u"first line\r\nsecond line\r\nthird"_s);
+    EXPECT_EQ(Main().Current().Row, 1);
+
+    // One line high again, Enter gives the sheet the next row.
+    QTest::mousePress(sizer, Qt::LeftButton, {}, grip);
+    QMouseEvent back(QEvent::MouseMove, QPointF(grip - QPoint(0, 5 * line)),
+                     QPointF(sizer->mapToGlobal(grip - QPoint(0, 5 * line))), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sizer, &back);
+    QTest::mouseRelease(sizer, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(box->height(), oneLine);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Main().Current().Row, 2);
+    EXPECT_EQ(Main().GetCells(1, 1), u"first line\r\nsecond line\r\nthird"_s);
 }
 
 } // namespace

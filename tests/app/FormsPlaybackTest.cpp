@@ -3,6 +3,7 @@
 #include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
+#include "app/CellTextBox.h"
 #include "app/FormsPlaybackView.h"
 #include "app/TfrmQuorvane.h"
 #include "core/TextFile.h"
@@ -262,7 +263,7 @@ TEST_F(FormsPlaybackTest, DropListBoxStandsOverTheCellOfADropListColumn) {
     Box()->setFocus();
     QTest::keyClick(Box(), Qt::Key_Down);
     EXPECT_EQ(Main().GetCells(kTaxableCol, 2), u"Y"_s);
-    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"Y"_s);
+    EXPECT_EQ(test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->text(), u"Y"_s);
     EXPECT_TRUE(window->Modified());
 
     // Other columns have no box; a column resize follows the cell; scrolling hides it.

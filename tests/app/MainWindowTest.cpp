@@ -1,6 +1,7 @@
 #include "Child.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
+#include "app/CellTextBox.h"
 #include "app/RecentFiles.h"
 #include "app/TfrmQuorvane.h"
 #include "grid/ui/TEditGrid.h"
@@ -90,7 +91,7 @@ TEST_F(MainWindowTest, TypingMarksTheLoadChangedAndShowsTheCell) {
     EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus0"_s)->text(),
               u" Data size: 2 Cols, 3 Rows"_s);
     MainGrid()->FocusCell(2, 3);
-    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->text(), u"abc"_s);
+    EXPECT_EQ(test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->text(), u"abc"_s);
     EXPECT_EQ(test::Child<QLabel>(window.get(), u"pnlStatus1"_s)->text(), u" Row 3, Col 2"_s);
 }
 
@@ -318,7 +319,7 @@ TEST_F(MainWindowTest, CommentedCellsCarryARedCornerMark) {
 TEST_F(MainWindowTest, CopyAndClearInTheCellTextBoxWorkOnItsSelection) {
     TypeInto(MainGrid(), 1, 1, u"hello"_s);
     MainGrid()->FocusCell(1, 1);
-    QLineEdit* box = test::Child<QLineEdit>(window.get(), u"txtCellText"_s);
+    CellTextBox* box = test::Child<CellTextBox>(window.get(), u"txtCellText"_s);
     box->setFocus();
     box->setSelection(1, 3); // "ell"
     window->CopyCommand();
@@ -432,7 +433,7 @@ TEST_F(MainWindowTest, OptionsFromToolsMenuAndToolbarEditTheLoad) {
     dialog->okButton()->click();
     EXPECT_TRUE(window->Load().options.hourGlass);
     EXPECT_EQ(window->Sheet(1)->font().pointSize(), 17);
-    EXPECT_EQ(test::Child<QLineEdit>(window.get(), u"txtCellText"_s)->font().pointSize(), 17);
+    EXPECT_EQ(test::Child<CellTextBox>(window.get(), u"txtCellText"_s)->font().pointSize(), 17);
     EXPECT_TRUE(window->Modified());
 }
 
