@@ -315,6 +315,31 @@ MENU MAGIC MAGIC QUIT)"_s,
     }
 }
 
+// Windows-1252 leaves five bytes without a character; a recording that holds them is written
+// back with the same bytes, and without the character-set warning.
+TEST(FormsRoundTrip, UndefinedWindows1252BytesComeBackAsTheyWere) {
+    const QByteArray value = "x\x81\x8D\x8F\x90\x9Dy";
+    const QByteArray recording = "# Forms 6.0 Event File\r\n# \r\n##FIRSTVALUE=1\r\n"
+                                 "##LASTVALUE=1\r\nVALUE F B ITEM 1 \"" +
+                                 value +
+                                 "\"\r\nKEY Next_record\r\nVALUE F B ITEM 2 \"b\"\r\n"
+                                 "KEY Commit\r\nMENU MAGIC MAGIC QUIT\r\n";
+    ScriptedPrompts prompts;
+    auto load = test::NewFormsLoad();
+    ASSERT_FALSE(ReadFormsRecording(*load, SplitTextLines(DecodeFormsFile(recording, 1252)),
+                                    prompts, test::FreshDropLists(u"cp1252"_s)));
+    EXPECT_EQ(load->main().GetCells(1, 1), u"x\u0081\u008D\u008F\u0090\u009Dy"_s);
+
+    load->options.charSet = u"WE8MSWIN1252"_s;
+    const QString path = test::MakeTempFolder(u"cp1252-out"_s) + u"/undefined.frp"_s;
+    ASSERT_TRUE(SaveFormsFile(*load, path, prompts, At(QTime(10, 20, 30))).saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("\r\nVALUE F B ITEM 1 \"" + value + "\"\r\n")) << written.data();
+    EXPECT_FALSE(prompts.ShownTexts().contains(CharacterSetWarning().text));
+}
+
 // The "Edited using" line: the short date and the long time, without a time zone.
 TEST(FormsRoundTrip, EditedLineHoldsTheDateAndTheTimeOnly) {
     ScriptedPrompts prompts;
