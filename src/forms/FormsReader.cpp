@@ -154,8 +154,8 @@ public:
                                   u"where 2 rows have been recorded.\nThis load may not work, see "
                                   u"Quorvane User Guide for more information."_s));
         }
-        ApplyValidationRulesText(load_.header(), headerRules_);
-        ApplyValidationRulesText(load_.main(), mainRules_);
+        ApplyValidationRulesText(load_.header(), headerRules_, RuleTexts::Escaped);
+        ApplyValidationRulesText(load_.main(), mainRules_, RuleTexts::Escaped);
     }
 
 private:
@@ -776,7 +776,9 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
         }
     });
     const QString argument = line.mid(line.indexOf(u'=') + 1);
-    const QStringList items = SplitDelimited(argument, u"\t");
+    QStringList items;
+    QList<bool> quoted;
+    SplitDelimited(argument, u"\t", {}, items, &quoted);
     const int n = int(items.size());
     for (int i = 0; i < n; ++i) {
         const int col = lastCol - n + 1 + i;
@@ -792,7 +794,8 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
             }
         } else if (kind == 2) {
             sheet.SetCells(col, 0, UnescapeCellText(item));
-        } else if (item != u"*" && sheet.LastRow() >= 1) {
+        } else if ((item != u"*" || quoted[i]) && sheet.LastRow() >= 1) {
+            // A bare "*" is a column without comment; a comment "*" is written in quotes.
             sheet.SetComment(col, sheet.LastRow(),
                              ReplaceText(UnescapeLineBreaks(item), u"%TB%", u"\t"));
         }

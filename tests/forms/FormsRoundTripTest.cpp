@@ -5,6 +5,7 @@
 #include "forms/FormsReader.h"
 #include "forms/FormsWriter.h"
 #include "forms/RecordedText.h"
+#include "grid/ValidationRule.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,69 @@ MENU MAGIC MAGIC QUIT)"_s,
           u"CLICK F B \"CHECK\" 2 \"MOUSE\""_s},
          {},
          {}},
+        {"texts that end with a backslash",
+         kPlaybackHead.arg(1).arg(1) +
+             u"KEY Next_item\\\n\\\nVALUE F B \\ 1 \"a\"\nKEY Next_record\nVALUE F B \\ 2 \"b\"\n"
+             u"KEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             load.notes = u"C:\\dir\\"_s;
+             load.options.fontName = u"Sans\\"_s;
+             load.main().SetComment(1, 2, u"see C:\\"_s);
+             load.script = u"<?php\n// C:\\\necho 1;"_s;
+         },
+         {u"##DESC=C:\\dir\\"_s, u"\\"_s, u"##FONTNAME=Sans\\"_s, u"\\"_s, u"KEY Next_item\\"_s,
+          u"\\"_s, u"VALUE F B \\ 1 \"a\""_s, u"##TITLES=\\"_s, u"\\"_s,
+          u"##COMMENTS=see C:\\"_s, u"\\"_s, u"##SCRIPT=// C:\\"_s, u"\\"_s,
+          u"##SCRIPT=echo 1;"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.notes, u"C:\\dir\\"_s);
+             EXPECT_EQ(load.options.fontName, u"Sans\\"_s);
+             EXPECT_EQ(load.main().GetCells(1, 0), u"\\"_s);
+             EXPECT_EQ(load.script, u"<?php\n// C:\\\necho 1;"_s);
+             EXPECT_EQ(load.forms.HeaderLines.value(2), u"KEY Next_item\\"_s);
+         }},
+        {"titles and comments that begin with a quote or are a star",
+         kPlaybackHead.arg(1).arg(2) +
+             u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\nKEY Next_record\n"
+             u"USER_EXIT TABLE ROW 3 \"02\" Company \"120\" Department\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             load.main().SetCells(1, 0, u"\"Qty"_s);
+             load.main().SetCells(2, 0, QString());
+             load.main().SetComment(1, 1, u"*"_s);
+             load.main().SetComment(2, 1, u"\"quoted\" note"_s);
+             load.main().SetComment(1, 2, u"\"*"_s);
+         },
+         {u"##COMMENTS=\"*\"\t\"\"quoted\" note\""_s, u"##TITLES=\"\"Qty\"\t\"\""_s,
+          u"##COMMENTS=\"\"*\"\t*"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().GetCells(1, 0), u"\"Qty"_s);
+             EXPECT_EQ(load.main().GetComment(1, 1), u"*"_s);
+             EXPECT_EQ(load.main().GetComment(2, 1), u"\"quoted\" note"_s);
+             EXPECT_EQ(load.main().GetComment(1, 2), u"\"*"_s);
+             EXPECT_EQ(load.main().GetComment(2, 2), QString());
+         }},
+        {"validation texts with a line break and a final backslash",
+         kPlaybackHead.arg(1).arg(2) +
+             u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\nKEY Next_record\n"
+             u"USER_EXIT TABLE ROW 3 \"02\" Company \"120\" Department\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             ValidationRule rule;
+             rule.Min = u"0\r\nKEY Exit"_s;
+             rule.Max = u"9\t9\\"_s;
+             load.main().SetValidationRule(2, rule);
+         },
+         {u"##MAINVLDT=0\u001F0\u001F0\u001F0\u001F\u001F\u001E0\u001F0\u001F0\u001F0\u001F"
+          u"0%CR%%LF%KEY Exit\u001F9%TB%9\\"_s,
+          u"\\"_s},
+         {u"KEY Exit"_s},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().GetValidationRule(2).Min, u"0\r\nKEY Exit"_s);
+             EXPECT_EQ(load.main().GetValidationRule(2).Max, u"9\t9\\"_s);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
