@@ -600,8 +600,16 @@ private:
                 const int column = p % perRecord_ + 1;
                 const RecordedLineRec rec =
                     classify(line, words, u"Main"_s + QString::number(column));
+                bool inFirstRecord = false;
                 for (const QString& value : rec.values) {
                     advance(p, r);
+                    inFirstRecord = inFirstRecord || r == 1;
+                    if (inFirstRecord && r > 1) {
+                        // The first record ends inside a line of several values: the record
+                        // template, which holds whole lines, cannot hold that line (its values
+                        // would be lost on writing, or fill the wrong row of the replay).
+                        return NotProcessableMessage();
+                    }
                     if (r > 1 && p > firstRecordCols_) {
                         laterRowsLonger_ = true;
                     }

@@ -320,9 +320,8 @@ MENU MAGIC MAGIC QUIT)"_s,
              load.script = u"<?php\n// C:\\\necho 1;"_s;
          },
          {u"##DESC=C:\\dir\\"_s, u"\\"_s, u"##FONTNAME=Sans\\"_s, u"\\"_s, u"KEY Next_item\\"_s,
-          u"\\"_s, u"VALUE F B \\ 1 \"a\""_s, u"##TITLES=\\"_s, u"\\"_s,
-          u"##COMMENTS=see C:\\"_s, u"\\"_s, u"##SCRIPT=// C:\\"_s, u"\\"_s,
-          u"##SCRIPT=echo 1;"_s},
+          u"\\"_s, u"VALUE F B \\ 1 \"a\""_s, u"##TITLES=\\"_s, u"\\"_s, u"##COMMENTS=see C:\\"_s,
+          u"\\"_s, u"##SCRIPT=// C:\\"_s, u"\\"_s, u"##SCRIPT=echo 1;"_s},
          {},
          [](const LoadDocument& load) {
              EXPECT_EQ(load.notes, u"C:\\dir\\"_s);
@@ -376,6 +375,30 @@ MENU MAGIC MAGIC QUIT)"_s,
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CheckRoundTrip(c);
+    }
+}
+
+// Recordings that no record template can hold are refused, instead of written back without
+// some of their values and events.
+TEST(FormsRoundTrip, RecordingsWithoutATemplateAreRefused) {
+    const struct {
+        const char* what;
+        QString recording;
+    } cases[] = {
+        // Found by the fuzz target: the table row's second value begins the second record.
+        {"the first record ends inside a line",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B ITEM 1 \"a\"\nUSER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\n"
+             u"KEY Commit\nMENU MAGIC MAGIC QUIT"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompts prompts;
+        auto load = test::NewFormsLoad();
+        const auto failure = ReadFormsRecording(*load, SplitTextLines(c.recording), prompts,
+                                                test::FreshDropLists(u"refused"_s));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->text, NotProcessableMessage().text);
     }
 }
 
