@@ -372,6 +372,9 @@ private:
                 const int number = *WholeNumber(words[4]);
                 const bool fixed =
                     (number > 1 && r == 1) || (words[4] == u"1" && r > 1) || number < 1;
+                if (blocksGiven_) {
+                    continue;
+                }
                 if (value) {
                     if (fixed) {
                         AddUnique(state_.FixedBlocks, words[2]);
@@ -445,6 +448,10 @@ private:
             for (const QString& block : ArgumentWords(arg.mid(8))) {
                 AddUnique(state_.FixedBlocks, block);
             }
+            // A playback file names its fixed blocks, and they are all there are: its records
+            // are the rows as written, where the lines the writer leaves as recorded (a toolbar
+            // click in every row) would show blocks as fixed that the recording did not.
+            blocksGiven_ = true;
         } else if (line.startsWith(u"##WINCHNG")) {
             if (line.contains(u'=')) {
                 for (const QString& pair : ArgumentWords(arg.mid(9))) {
@@ -659,6 +666,7 @@ private:
     qsizetype lastValueLine_ = -1;
     bool navigatorClose_ = false;
     bool windowsGiven_ = false;
+    bool blocksGiven_ = false;
     bool laterRowsLonger_ = false;
     int firstRecordCols_ = 0;
     int records_ = 0;

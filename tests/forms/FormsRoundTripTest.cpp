@@ -371,6 +371,18 @@ MENU MAGIC MAGIC QUIT)"_s,
              EXPECT_EQ(load.main().GetValidationRule(2).Min, u"0\r\nKEY Exit"_s);
              EXPECT_EQ(load.main().GetValidationRule(2).Max, u"9\t9\\"_s);
          }},
+        // Found by the fuzz target: the toolbar click, copied into the second row as recorded,
+        // made the second read take its block for a fixed one.
+        {"a toolbar click inside the record",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B ITEM 1 \"a\"\nCLICK F TOOLBAR SAVE 1 MOUSE\nVALUE F B QTY 1 \"1\"\n"
+             u"KEY Next_record\nVALUE F B ITEM 2 \"b\"\nVALUE F B QTY 2 \"2\"\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"##BLOCKS "_s, u"VALUE F B ITEM 2 \"b\""_s, u"CLICK F TOOLBAR SAVE 1 MOUSE"_s,
+          u"VALUE F B QTY 2 \"2\""_s},
+         {u"##BLOCKS TOOLBAR"_s},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
