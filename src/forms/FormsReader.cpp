@@ -234,8 +234,7 @@ private:
             if (line.startsWith(u"VALUE") && words.size() < 6) {
                 return OpenFailedMessage();
             }
-            if ((state_.FirstValue != -1 && state_.LastValue != -1) || line.contains(u"FNDSCSGN") ||
-                line.contains(u"USER_EXIT LOV Responsibilities")) {
+            if ((state_.FirstValue != -1 && state_.LastValue != -1) || IsSignOnLine(line)) {
                 continue;
             }
             const RecordedLineRec rec = classify(line, words, {});
@@ -319,11 +318,11 @@ private:
                     navigatorClose_ = true;
                 }
             }
-            if (part == Part::Header && !line.contains(u"FNDSCSGN") && MayCarryValues(line)) {
+            if (part == Part::Header && MayCarryValues(line) && !IsSignOnLine(line)) {
                 const QStringList words = SplitRecordedWords(line);
                 const RecordedLineRec rec =
                     classify(line, words, u"Hdr"_s + QString::number(c + 1));
-                if (rec.editable && !line.contains(u"USER_EXIT LOV Responsibilities")) {
+                if (rec.editable) {
                     const int n = int(rec.values.size());
                     // A line of several values starts the section when the first value falls
                     // on any of them; the section then starts with its first value.
@@ -408,8 +407,7 @@ private:
         if (line.startsWith(u"##CLICK ")) {
             // A click of a click field written as not to be made keeps its place among the
             // header lines, as the click it is, like its column keeps its place in the sheet.
-            if (!line.contains(u"FNDSCSGN") && !line.contains(u"USER_EXIT LOV Responsibilities") &&
-                ClassifyRecordedLine(line, state_.ClickFields).editable) {
+            if (!IsSignOnLine(line) && ClassifyRecordedLine(line, state_.ClickFields).editable) {
                 state_.HeaderLines << line.mid(2);
             }
             return std::nullopt;

@@ -391,7 +391,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
                 }
             }
         }
-        if (line.contains(u"FNDSCSGN") || line.contains(u"USER_EXIT LOV Responsibilities")) {
+        if (IsSignOnLine(line)) {
             continue;
         }
         const SubstitutedLine sub =

@@ -199,6 +199,44 @@ bool IsPlainClickBlock(const QStringList& words) {
 
 } // namespace
 
+bool IsSignOnLine(const QString& line) {
+    const bool value = line.startsWith(u"VALUE");
+    const bool userExit = line.startsWith(u"USER_EXIT");
+    const bool lov = line.startsWith(u"LOV");
+    const bool click = line.startsWith(u"CLICK");
+    QString kind = line;
+    if (value || userExit || lov || click) {
+        RecordedWords words(line);
+        const auto clear = [&](qsizetype i) {
+            if (i < words.size()) {
+                words.set(i, QString());
+            }
+        };
+        // The words the writer fills with the user name, password and responsibility options.
+        if ((value || userExit) && words.size() > 3) {
+            if (words.word(3) == u"USERNAME" || words.word(3) == u"PASSWORD") {
+                clear(5);
+            } else if (words.word(2) == u"Responsibilities") {
+                clear(3);
+            }
+        }
+        // The words that carry the sheets' values.
+        if (value || line.startsWith(u"USER_EXIT FLEX UPDATE") || (click && words.size() == 6)) {
+            clear(5);
+        } else if (lov || line.startsWith(u"USER_EXIT LOV")) {
+            for (qsizetype i = lov ? 1 : 3; i < words.size(); ++i) {
+                clear(i);
+            }
+        } else if (line.startsWith(u"USER_EXIT TABLE ROW")) {
+            for (qsizetype i = 4; i < words.size(); i += 2) {
+                clear(i);
+            }
+        }
+        kind = words.line();
+    }
+    return kind.contains(u"FNDSCSGN") || kind.contains(u"USER_EXIT LOV Responsibilities");
+}
+
 RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& clickFields) {
     if (!line.startsWith(u"LOV") && !line.startsWith(u"VALUE") && !line.startsWith(u"USER_EXIT") &&
         !line.startsWith(u"CLICK") && !line.startsWith(u"##CLICK ")) {

@@ -59,6 +59,12 @@ RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& cli
 RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& words,
                                      const QStringList& clickFields);
 
+// Whether a line belongs to the sign-on and the Navigator (it names the form FNDSCSGN or is the
+// responsibility list), whose values are no header values: decided on the line's words other
+// than those that carry values, so that no value (a password, a cell written back) can change
+// what kind of line it is between a read and a write.
+bool IsSignOnLine(const QString& line);
+
 // The key item.block.form of an event's words (form, block and item are words 1 to 3).
 QString RecordedFieldKey(const QStringList& words);
 

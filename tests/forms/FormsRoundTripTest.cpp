@@ -383,6 +383,22 @@ MENU MAGIC MAGIC QUIT)"_s,
           u"VALUE F B QTY 2 \"2\""_s},
          {u"##BLOCKS TOOLBAR"_s},
          {}},
+        // Found by the fuzz target: the password option, written in upper case, no longer held
+        // the words that had kept the line out of the header values, so every later header value
+        // moved one line up.
+        {"a header value that holds the words of the responsibility list",
+         kPlaybackHead.arg(3).arg(3) +
+             u"VALUE F SIGNON PASSWORD 1 \"x USER_EXIT LOV Responsibilities y\"\n"
+             u"VALUE F H NAME 1 \"n\"\nVALUE F B ITEM 1 \"a\"\nKEY Next_record\n"
+             u"VALUE F B ITEM 2 \"b\"\nKEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"VALUE F SIGNON PASSWORD 1 \"x USER_EXIT LOV Responsibilities y\""_s,
+          u"VALUE F H NAME 1 \"n\""_s, u"VALUE F B ITEM 1 \"a\""_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.header().GetCells(1, 1), u"x USER_EXIT LOV Responsibilities y"_s);
+             EXPECT_EQ(load.header().GetCells(2, 1), u"n"_s);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
