@@ -223,7 +223,7 @@ private:
                 }
                 state_.LastValue = *value;
             } else if (line.startsWith(u"##CLICKFIELDS=")) {
-                for (const QString& key : ArgumentWords(QStringView(line).mid(14))) {
+                for (const QString& key : SplitRecordedNames(QStringView(line).mid(14))) {
                     AddUnique(state_.ClickFields, key);
                 }
             }
@@ -443,7 +443,7 @@ private:
         }
         const QStringView arg = QStringView(line);
         if (line.startsWith(u"##BLOCKS")) {
-            for (const QString& block : ArgumentWords(arg.mid(8))) {
+            for (const QString& block : SplitRecordedNames(arg.mid(8))) {
                 AddUnique(state_.FixedBlocks, block);
             }
             // A playback file names its fixed blocks, and they are all there are: its records

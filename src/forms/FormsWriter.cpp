@@ -345,11 +345,11 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
         u"# Edited using Quorvane "_s + context.versionText + u", "_s +
             context.locale.toString(context.now.date(), QLocale::ShortFormat) + u' ' +
             LongTimeWithoutZone(context.locale, context.now.time()),
-        u"##BLOCKS "_s + state.FixedBlocks.join(u' '),
+        u"##BLOCKS "_s + JoinRecordedNames(state.FixedBlocks),
         u"##DESC="_s + EscapeLineBreaks(load.notes),
         u"##FIRSTVALUE="_s + QString::number(state.FirstValue),
         u"##LASTVALUE="_s + QString::number(state.LastValue),
-        u"##CLICKFIELDS="_s + state.ClickFields.join(u' '),
+        u"##CLICKFIELDS="_s + JoinRecordedNames(state.ClickFields),
         u"##FONTNAME="_s + load.options.fontName,
         u"##FONTSIZE="_s + load.options.fontSize,
         u"##WINCHNG "_s + windowChanges.join(u' '),

@@ -199,6 +199,33 @@ bool IsPlainClickBlock(const QStringList& words) {
 
 } // namespace
 
+QString JoinRecordedNames(const QStringList& names) {
+    QStringList written;
+    for (const QString& name : names) {
+        if (!name.isEmpty() && !name.contains(u' ') && !name.startsWith(u'"')) {
+            written << name;
+            continue;
+        }
+        QString escaped = name;
+        escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s);
+        written << u'"' + escaped + u'"';
+    }
+    return written.join(u' ');
+}
+
+QStringList SplitRecordedNames(QStringView text) {
+    const RecordedWords words(text);
+    QStringList names;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.recorded[i].startsWith(u'"')) {
+            names << UnescapeRecordedText(words.words[i]);
+        } else if (!words.words[i].isEmpty()) {
+            names << words.words[i];
+        }
+    }
+    return names;
+}
+
 bool IsSignOnLine(const QString& line) {
     const bool value = line.startsWith(u"VALUE");
     const bool userExit = line.startsWith(u"USER_EXIT");

@@ -65,6 +65,14 @@ RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& wor
 // what kind of line it is between a read and a write.
 bool IsSignOnLine(const QString& line);
 
+// A list of names taken from recorded words (block names, item.block.form keys), as the
+// "##BLOCKS" and "##CLICKFIELDS=" directives carry it: separated by blanks. A recorded word may be
+// empty or hold blanks (it was quoted in the recording): such a name, and one that begins with a
+// double quote, is written in double quotes with its backslashes and quotes escaped.
+QString JoinRecordedNames(const QStringList& names);
+// Reads such a list; unquoted empty names (two blanks in a row) are no names.
+QStringList SplitRecordedNames(QStringView text);
+
 // The key item.block.form of an event's words (form, block and item are words 1 to 3).
 QString RecordedFieldKey(const QStringList& words);
 

@@ -399,6 +399,23 @@ MENU MAGIC MAGIC QUIT)"_s,
              EXPECT_EQ(load.header().GetCells(1, 1), u"x USER_EXIT LOV Responsibilities y"_s);
              EXPECT_EQ(load.header().GetCells(2, 1), u"n"_s);
          }},
+        // Found by the fuzz target: a click field's key with a blank became two keys, and the
+        // click no value, so every later header value moved one column.
+        {"block names and click fields that are empty or hold a blank",
+         u"# Forms 6.0 Event File\n# \n##FIRSTVALUE=2\n##LASTVALUE=3\n"
+         u"##CLICKFIELDS=\"Office Depot.H.F\"\nCLICK F H \"Office Depot\" 1\n"
+         u"VALUE F \"B X\" ITEM 2 \"a\"\nVALUE F  QTY 2 \"1\"\nKEY Next_record\n"
+         u"VALUE F \"B X\" ITEM 2 \"b\"\nVALUE F  QTY 2 \"2\"\nKEY Commit\n"
+         u"MENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"##BLOCKS \"B X\" \"\""_s, u"##CLICKFIELDS=\"Office Depot.H.F\""_s,
+          u"CLICK F H \"Office Depot\" 1"_s, u"VALUE F \"B X\" ITEM 2 \"b\""_s,
+          u"VALUE F  QTY 2 \"2\""_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.FixedBlocks, (QStringList{u"B X"_s, QString()}));
+             EXPECT_EQ(load.header().GetCells(1, 1), u"Click"_s);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
