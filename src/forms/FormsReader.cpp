@@ -282,11 +282,15 @@ private:
     }
 
     // The line before line k, passing over the navigation that a one-row playback file keeps
-    // between its closing commands and its exit.
+    // between its closing commands and its exit, and over the column directives a playback file
+    // writes after a value line: the exit is recognised in the file as in the recording.
     QString previousEvent(qsizetype k) const {
         while (--k >= 0) {
-            if (!lines_[k].startsWith(u"##NewRecord:")) {
-                return lines_[k];
+            const QString& line = lines_[k];
+            if (!line.startsWith(u"##NewRecord:") && !line.startsWith(u"##COMMENTS=") &&
+                !line.startsWith(u"##WIDTHS=") && !line.startsWith(u"##TITLES=") &&
+                !line.startsWith(u"##HEIGHT=")) {
+                return line;
             }
         }
         return {};

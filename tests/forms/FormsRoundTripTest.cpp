@@ -416,6 +416,17 @@ MENU MAGIC MAGIC QUIT)"_s,
              EXPECT_EQ(load.forms.FixedBlocks, (QStringList{u"B X"_s, QString()}));
              EXPECT_EQ(load.header().GetCells(1, 1), u"Click"_s);
          }},
+        // Found by the fuzz target: the directives written after the value line stood between
+        // it and "KEY Exit", which was then no longer taken for the exit and was dropped.
+        {"an exit after a value line that names the Navigator",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B A 1 \"x\"\nVALUE F B ITEM 1 \"WINDOW FNDSCSGN NAVIGATOR\"\nKEY Exit"_s,
+         {},
+         {u"VALUE F B ITEM 1 \"WINDOW FNDSCSGN NAVIGATOR\""_s, u"##TITLES=item"_s, u"##KEY Exit"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.ExitLines, QStringList{u"##KEY Exit"_s});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
