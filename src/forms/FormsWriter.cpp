@@ -63,9 +63,10 @@ void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int c
         while (choices.size() < recorded) {
             choices << QString();
         }
+        // In quotes as the reader gives the choices (see ClassifyRecordedLine).
         QStringList quoted;
         for (const QString& w : choices) {
-            quoted << ((w.startsWith(u'"') || w.endsWith(u'"')) ? w : u'"' + w + u'"');
+            quoted << u'"' + w + u'"';
         }
         sheet.SetCells(col, row, quoted.join(u' '));
         out.listTooShort = true;

@@ -168,7 +168,11 @@ QString RecordedFieldKey(const QStringList& words) {
 namespace {
 
 // The choices of a list of values, from word `first` on: one word as it is, several each
-// quoted (unless already quoted) and joined with blanks.
+// unescaped and put in double quotes, joined with blanks. Every choice is quoted, also one that
+// begins or ends with a double quote of its own: the writer splits the cell at blanks with quote
+// grouping, which gives back exactly the choices in quotes, while a bare "q" or x" next to a
+// quoted word would split differently; and each choice is unescaped on its own, so that a choice
+// ending in a backslash cannot take the closing quote for an escaped one.
 QString JoinChoices(const QStringList& words, qsizetype first) {
     const qsizetype count = words.size() - first;
     if (count <= 0) {
@@ -177,19 +181,11 @@ QString JoinChoices(const QStringList& words, qsizetype first) {
     if (count == 1) {
         return UnescapeRecordedText(words[first]);
     }
-    QString joined;
+    QStringList quoted;
     for (qsizetype i = first; i < words.size(); ++i) {
-        const QString& w = words[i];
-        if (i > first) {
-            joined += u' ';
-        }
-        if (w.startsWith(u'"') || w.endsWith(u'"')) {
-            joined += w;
-        } else {
-            joined += u'"' + w + u'"';
-        }
+        quoted << u'"' + UnescapeRecordedText(words[i]) + u'"';
     }
-    return UnescapeRecordedText(joined);
+    return quoted.join(u' ');
 }
 
 bool IsPlainClickBlock(const QStringList& words) {

@@ -427,6 +427,21 @@ MENU MAGIC MAGIC QUIT)"_s,
          [](const LoadDocument& load) {
              EXPECT_EQ(load.forms.ExitLines, QStringList{u"##KEY Exit"_s});
          }},
+        // Found by the fuzz target: a choice that ended in a backslash took the quote put around
+        // it for an escaped one, and a choice in quotes of its own lost them on the next save.
+        {"choices that end in a backslash or stand in quotes of their own",
+         kPlaybackHead.arg(2).arg(2) + uR"(LOV x\ "\"q\""
+VALUE F B ITEM 1 "a"
+KEY Next_record
+VALUE F B ITEM 2 "b"
+KEY Commit
+MENU MAGIC MAGIC QUIT)"_s,
+         {},
+         {uR"(LOV "x\\" "\"q\"")"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.header().GetCells(1, 1), uR"("x\" ""q"")"_s);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
