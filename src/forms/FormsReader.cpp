@@ -312,7 +312,9 @@ private:
         SheetModel& header = load_.header();
         for (qsizetype k = 0; k < lines_.size(); ++k) {
             const QString& line = lines_[k];
-            if (IsExitMarker(line, previousEvent(k))) {
+            // The navigation a one-row playback file keeps was part of the record template, before
+            // the exit: a "KEY Exit" in it is no exit, whatever line now stands before it.
+            if (!line.startsWith(u"##NewRecord:") && IsExitMarker(line, previousEvent(k))) {
                 if (exitLine_ < 0) {
                     exitLine_ = k;
                     part = Part::Exit;

@@ -442,6 +442,20 @@ MENU MAGIC MAGIC QUIT)"_s,
          [](const LoadDocument& load) {
              EXPECT_EQ(load.header().GetCells(1, 1), uR"("x\" ""q"")"_s);
          }},
+        // Found by the fuzz target: the navigation of a one-row file, written after closing
+        // commands that end at the Navigator, held a "KEY Exit" that the next read took for the
+        // exit, and the navigation was written twice on the next save.
+        {"a one-row file whose navigation holds KEY Exit",
+         kPlaybackHead.arg(1).arg(1) +
+             u"VALUE F B ITEM 1 \"a\"\nKEY Exit\nWINDOW FNDSCSGN NAVIGATOR ACTIVATE 1\nKEY Exit"_s,
+         {},
+         {u"VALUE F B ITEM 1 \"a\""_s, u"KEY Exit"_s, u"WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
+          u"##NewRecord:KEY Exit"_s, u"##NewRecord:WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
+          u"##KEY Exit"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.ExitLines, QStringList{u"##KEY Exit"_s});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
