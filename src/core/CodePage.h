@@ -25,7 +25,11 @@ QByteArray CodePageCharset(int codePage);
 // Encodes `text`; a character the code page cannot hold becomes "?", as Windows does.
 QByteArray EncodeCodePage(QStringView text, int codePage);
 
-// Decodes `bytes`; a byte sequence that is not valid in the code page becomes U+FFFD.
+// Decodes `bytes`. In a single-byte code page every byte has a character, so that text read and
+// written again gives the same bytes: a byte the code page leaves undefined becomes, in 0x80-0x9F,
+// the C1 control of that number (0x81 of Windows-1252 is U+0081), otherwise the private-use
+// character U+F700 + byte; EncodeCodePage turns these back into their bytes. In a multi-byte code
+// page a byte sequence that is not valid becomes U+FFFD.
 QString DecodeCodePage(QByteArrayView bytes, int codePage);
 
 // Whether `text` comes back unchanged after encoding in `codePage` and decoding again.

@@ -2,11 +2,15 @@
 // code page functions behind the same header.
 #include "core/CodePage.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace qv {
@@ -124,6 +128,94 @@ size_t Utf8SequenceLength(QByteArrayView bytes) {
     return std::min(n, size_t(bytes.size()));
 }
 
+// The bytes a single-byte code page leaves without a character (0x81 of Windows-1252, 0xAA of
+// Windows-1253, ...) and the character that stands for each of them, so that a file holding one
+// comes back byte for byte: a byte in 0x80-0x9F is the C1 control of the same number (as Windows
+// itself decodes the five holes of 1252), any other a private-use character U+F700 + byte.
+struct UndefinedBytes {
+    std::array<char16_t, 256> charOf{}; // 0 for a byte the code page defines
+    QHash<char16_t, char> byteOf;
+};
+
+// What iconv makes of one byte on its own.
+enum class ByteMeaning { Character, Undefined, Longer };
+
+ByteMeaning ProbeByte(iconv_t cd, char byte, char16_t& character) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[1] = {byte};
+    char out[16];
+    char* src = in;
+    size_t srcLeft = 1;
+    char* dst = out;
+    size_t dstLeft = sizeof out;
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
+        return errno == EINVAL ? ByteMeaning::Longer : ByteMeaning::Undefined;
+    }
+    // A code page that holds a character back to combine it with the next one gives it now.
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    const QString text = QString::fromUtf8(out, dst - out);
+    if (text.size() != 1) {
+        return text.isEmpty() ? ByteMeaning::Undefined : ByteMeaning::Longer;
+    }
+    character = text.front().unicode();
+    return ByteMeaning::Character;
+}
+
+// Probes all 256 bytes; nothing for a code page of longer sequences (or one whose undefined bytes
+// cannot be given characters of their own).
+std::unique_ptr<const UndefinedBytes> ProbeUndefinedBytes(const QByteArray& charset) {
+    const iconv_t cd = iconv_open("UTF-8", charset.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return nullptr;
+    }
+    auto table = std::make_unique<UndefinedBytes>();
+    QHash<char16_t, int> defined;
+    std::array<bool, 256> undefined{};
+    bool singleByte = true;
+    for (int b = 0; b < 256 && singleByte; ++b) {
+        char16_t c = 0;
+        switch (ProbeByte(cd, char(b), c)) {
+        case ByteMeaning::Character:
+            defined.insert(c, b);
+            break;
+        case ByteMeaning::Undefined:
+            undefined[b] = true;
+            break;
+        case ByteMeaning::Longer:
+            singleByte = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    if (!singleByte) {
+        return nullptr;
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (!undefined[b]) {
+            continue;
+        }
+        const auto c = char16_t(b >= 0x80 && b <= 0x9F ? b : 0xF700 + b);
+        if (defined.contains(c)) {
+            return nullptr;
+        }
+        table->charOf[b] = c;
+        table->byteOf.insert(c, char(b));
+    }
+    return table;
+}
+
+// The undefined bytes of `charset`, probed once per charset; null for a multi-byte one.
+const UndefinedBytes* UndefinedBytesOf(const QByteArray& charset) {
+    static std::mutex mutex;
+    static std::map<QByteArray, std::unique_ptr<const UndefinedBytes>> probed;
+    const std::lock_guard lock(mutex);
+    auto found = probed.find(charset);
+    if (found == probed.end()) {
+        found = probed.emplace(charset, ProbeUndefinedBytes(charset)).first;
+    }
+    return found->second.get();
+}
+
 } // namespace
 
 QByteArray CodePageCharset(int codePage) {
@@ -144,15 +236,36 @@ bool IsSupportedCodePage(int codePage) {
 
 QByteArray EncodeCodePage(QStringView text, int codePage) {
     const QByteArray charset = CodePageCharset(codePage);
-    const QByteArray utf8 = text.toUtf8();
     if (charset.isEmpty() || IsUtf8Name(charset)) {
-        return utf8;
+        return text.toUtf8();
     }
     Converter converter(charset.constData(), "UTF-8");
     if (!converter.valid()) {
-        return utf8;
+        return text.toUtf8();
     }
-    return converter.convert(utf8, "?", Utf8SequenceLength);
+    const auto encode = [&](QStringView part) {
+        return part.isEmpty() ? QByteArray()
+                              : converter.convert(part.toUtf8(), "?", Utf8SequenceLength);
+    };
+    const UndefinedBytes* undefined = UndefinedBytesOf(charset);
+    if (undefined == nullptr) {
+        return encode(text);
+    }
+    // The characters that stand for undefined bytes go back to their bytes; the text between
+    // them goes through iconv as a whole, as it would without them.
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = undefined->byteOf.constFind(text[i].unicode());
+        if (byte == undefined->byteOf.cend()) {
+            continue;
+        }
+        out += encode(text.sliced(from, i - from));
+        out += *byte;
+        from = i + 1;
+    }
+    out += encode(text.sliced(from));
+    return out;
 }
 
 QString DecodeCodePage(QByteArrayView bytes, int codePage) {
@@ -164,8 +277,31 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage) {
     if (!converter.valid()) {
         return QString::fromUtf8(bytes);
     }
-    return QString::fromUtf8(
-        converter.convert(bytes, "\xEF\xBF\xBD", [](QByteArrayView) { return size_t(1); }));
+    const auto decode = [&](QByteArrayView part) {
+        return part.isEmpty()
+                   ? QString()
+                   : QString::fromUtf8(converter.convert(part, "\xEF\xBF\xBD",
+                                                         [](QByteArrayView) { return size_t(1); }));
+    };
+    const UndefinedBytes* undefined = UndefinedBytesOf(charset);
+    if (undefined == nullptr) {
+        return decode(bytes);
+    }
+    // In a single-byte code page every byte is a character of its own: the undefined ones become
+    // their stand-ins, the runs between them are decoded as a whole.
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char16_t c = undefined->charOf[static_cast<unsigned char>(bytes[i])];
+        if (c == 0) {
+            continue;
+        }
+        out += decode(bytes.sliced(from, i - from));
+        out += QChar(c);
+        from = i + 1;
+    }
+    out += decode(bytes.sliced(from));
+    return out;
 }
 
 bool SurvivesCodePage(QStringView text, int codePage) {

@@ -77,7 +77,7 @@ const QString kEscQuote = QStringLiteral("%escqte%");
 } // namespace
 
 void SplitDelimited(const QString& text, QStringView delimiter, QStringView escape,
-                    QStringList& fields) {
+                    QStringList& fields, QList<bool>* quoted) {
     QString work = text;
     const bool escaping = !escape.isEmpty();
     QString escapedEscape;
@@ -89,11 +89,17 @@ void SplitDelimited(const QString& text, QStringView delimiter, QStringView esca
         work = ReplaceText(work, escapedQuote, kEscQuote);
     }
     const qsizetype firstNew = fields.size();
+    const auto add = [&](QStringView field, bool inQuotes) {
+        fields.append(field.toString());
+        if (quoted) {
+            quoted->append(inQuotes);
+        }
+    };
 
     const QStringView rest(work);
     if (delimiter.isEmpty()) {
         if (!work.isEmpty()) {
-            fields.append(work);
+            add(work, false);
         }
     } else {
         const QString quoteThenDelimiter = u'"' + delimiter.toString();
@@ -108,21 +114,21 @@ void SplitDelimited(const QString& text, QStringView delimiter, QStringView esca
                     if (last.endsWith(u'"')) {
                         last.chop(1);
                     }
-                    fields.append(last.toString());
+                    add(last, true);
                     break;
                 }
-                fields.append(rest.sliced(pos, end - pos).toString());
+                add(rest.sliced(pos, end - pos), true);
                 pos = end + quoteThenDelimiter.size();
             } else {
                 const qsizetype end = work.indexOf(delimiter, pos);
                 if (end < 0) {
-                    fields.append(rest.sliced(pos).toString());
+                    add(rest.sliced(pos), false);
                     break;
                 }
-                fields.append(rest.sliced(pos, end - pos).toString());
+                add(rest.sliced(pos, end - pos), false);
                 pos = end + delimiter.size();
                 if (pos >= n) {
-                    fields.append(QString());
+                    add(QStringView(), false);
                     break;
                 }
             }

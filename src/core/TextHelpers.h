@@ -24,8 +24,9 @@ QString ReplaceText(const QString& text, QStringView pattern, QStringView replac
 // with a double quote runs to the first double quote followed by the delimiter; quotes inside a
 // quoted field are not undoubled. `escape` (empty for none) is a character that keeps a following
 // double quote or escape character from acting as a field quote; the escapes stay in the fields.
+// `quoted`, when given, gets for each field appended whether it stood in quotes.
 void SplitDelimited(const QString& text, QStringView delimiter, QStringView escape,
-                    QStringList& fields);
+                    QStringList& fields, QList<bool>* quoted = nullptr);
 
 // The same, returning the fields.
 QStringList SplitDelimited(const QString& text, QStringView delimiter,

@@ -154,8 +154,8 @@ public:
                                   u"where 2 rows have been recorded.\nThis load may not work, see "
                                   u"Quorvane User Guide for more information."_s));
         }
-        ApplyValidationRulesText(load_.header(), headerRules_);
-        ApplyValidationRulesText(load_.main(), mainRules_);
+        ApplyValidationRulesText(load_.header(), headerRules_, RuleTexts::Escaped);
+        ApplyValidationRulesText(load_.main(), mainRules_, RuleTexts::Escaped);
     }
 
 private:
@@ -223,7 +223,7 @@ private:
                 }
                 state_.LastValue = *value;
             } else if (line.startsWith(u"##CLICKFIELDS=")) {
-                for (const QString& key : ArgumentWords(QStringView(line).mid(14))) {
+                for (const QString& key : SplitRecordedNames(QStringView(line).mid(14))) {
                     AddUnique(state_.ClickFields, key);
                 }
             }
@@ -234,8 +234,7 @@ private:
             if (line.startsWith(u"VALUE") && words.size() < 6) {
                 return OpenFailedMessage();
             }
-            if ((state_.FirstValue != -1 && state_.LastValue != -1) || line.contains(u"FNDSCSGN") ||
-                line.contains(u"USER_EXIT LOV Responsibilities")) {
+            if ((state_.FirstValue != -1 && state_.LastValue != -1) || IsSignOnLine(line)) {
                 continue;
             }
             const RecordedLineRec rec = classify(line, words, {});
@@ -283,11 +282,15 @@ private:
     }
 
     // The line before line k, passing over the navigation that a one-row playback file keeps
-    // between its closing commands and its exit.
+    // between its closing commands and its exit, and over the column directives a playback file
+    // writes after a value line: the exit is recognised in the file as in the recording.
     QString previousEvent(qsizetype k) const {
         while (--k >= 0) {
-            if (!lines_[k].startsWith(u"##NewRecord:")) {
-                return lines_[k];
+            const QString& line = lines_[k];
+            if (!line.startsWith(u"##NewRecord:") && !line.startsWith(u"##COMMENTS=") &&
+                !line.startsWith(u"##WIDTHS=") && !line.startsWith(u"##TITLES=") &&
+                !line.startsWith(u"##HEIGHT=")) {
+                return line;
             }
         }
         return {};
@@ -309,7 +312,9 @@ private:
         SheetModel& header = load_.header();
         for (qsizetype k = 0; k < lines_.size(); ++k) {
             const QString& line = lines_[k];
-            if (IsExitMarker(line, previousEvent(k))) {
+            // The navigation a one-row playback file keeps was part of the record template, before
+            // the exit: a "KEY Exit" in it is no exit, whatever line now stands before it.
+            if (!line.startsWith(u"##NewRecord:") && IsExitMarker(line, previousEvent(k))) {
                 if (exitLine_ < 0) {
                     exitLine_ = k;
                     part = Part::Exit;
@@ -319,11 +324,11 @@ private:
                     navigatorClose_ = true;
                 }
             }
-            if (part == Part::Header && !line.contains(u"FNDSCSGN") && MayCarryValues(line)) {
+            if (part == Part::Header && MayCarryValues(line) && !IsSignOnLine(line)) {
                 const QStringList words = SplitRecordedWords(line);
                 const RecordedLineRec rec =
                     classify(line, words, u"Hdr"_s + QString::number(c + 1));
-                if (rec.editable && !line.contains(u"USER_EXIT LOV Responsibilities")) {
+                if (rec.editable) {
                     const int n = int(rec.values.size());
                     // A line of several values starts the section when the first value falls
                     // on any of them; the section then starts with its first value.
@@ -372,6 +377,9 @@ private:
                 const int number = *WholeNumber(words[4]);
                 const bool fixed =
                     (number > 1 && r == 1) || (words[4] == u"1" && r > 1) || number < 1;
+                if (blocksGiven_) {
+                    continue;
+                }
                 if (value) {
                     if (fixed) {
                         AddUnique(state_.FixedBlocks, words[2]);
@@ -405,8 +413,7 @@ private:
         if (line.startsWith(u"##CLICK ")) {
             // A click of a click field written as not to be made keeps its place among the
             // header lines, as the click it is, like its column keeps its place in the sheet.
-            if (!line.contains(u"FNDSCSGN") && !line.contains(u"USER_EXIT LOV Responsibilities") &&
-                ClassifyRecordedLine(line, state_.ClickFields).editable) {
+            if (!IsSignOnLine(line) && ClassifyRecordedLine(line, state_.ClickFields).editable) {
                 state_.HeaderLines << line.mid(2);
             }
             return std::nullopt;
@@ -442,9 +449,13 @@ private:
         }
         const QStringView arg = QStringView(line);
         if (line.startsWith(u"##BLOCKS")) {
-            for (const QString& block : ArgumentWords(arg.mid(8))) {
+            for (const QString& block : SplitRecordedNames(arg.mid(8))) {
                 AddUnique(state_.FixedBlocks, block);
             }
+            // A playback file names its fixed blocks, and they are all there are: its records
+            // are the rows as written, where the lines the writer leaves as recorded (a toolbar
+            // click in every row) would show blocks as fixed that the recording did not.
+            blocksGiven_ = true;
         } else if (line.startsWith(u"##WINCHNG")) {
             if (line.contains(u'=')) {
                 for (const QString& pair : ArgumentWords(arg.mid(9))) {
@@ -600,8 +611,16 @@ private:
                 const int column = p % perRecord_ + 1;
                 const RecordedLineRec rec =
                     classify(line, words, u"Main"_s + QString::number(column));
+                bool inFirstRecord = false;
                 for (const QString& value : rec.values) {
                     advance(p, r);
+                    inFirstRecord = inFirstRecord || r == 1;
+                    if (inFirstRecord && r > 1) {
+                        // The first record ends inside a line of several values: the record
+                        // template, which holds whole lines, cannot hold that line (its values
+                        // would be lost on writing, or fill the wrong row of the replay).
+                        return NotProcessableMessage();
+                    }
                     if (r > 1 && p > firstRecordCols_) {
                         laterRowsLonger_ = true;
                     }
@@ -651,6 +670,7 @@ private:
     qsizetype lastValueLine_ = -1;
     bool navigatorClose_ = false;
     bool windowsGiven_ = false;
+    bool blocksGiven_ = false;
     bool laterRowsLonger_ = false;
     int firstRecordCols_ = 0;
     int records_ = 0;
@@ -776,7 +796,9 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
         }
     });
     const QString argument = line.mid(line.indexOf(u'=') + 1);
-    const QStringList items = SplitDelimited(argument, u"\t");
+    QStringList items;
+    QList<bool> quoted;
+    SplitDelimited(argument, u"\t", {}, items, &quoted);
     const int n = int(items.size());
     for (int i = 0; i < n; ++i) {
         const int col = lastCol - n + 1 + i;
@@ -792,7 +814,8 @@ void ApplyColumnDirective(SheetModel& sheet, int lastCol, const QString& line) {
             }
         } else if (kind == 2) {
             sheet.SetCells(col, 0, UnescapeCellText(item));
-        } else if (item != u"*" && sheet.LastRow() >= 1) {
+        } else if ((item != u"*" || quoted[i]) && sheet.LastRow() >= 1) {
+            // A bare "*" is a column without comment; a comment "*" is written in quotes.
             sheet.SetComment(col, sheet.LastRow(),
                              ReplaceText(UnescapeLineBreaks(item), u"%TB%", u"\t"));
         }

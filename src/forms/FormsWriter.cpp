@@ -63,9 +63,10 @@ void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int c
         while (choices.size() < recorded) {
             choices << QString();
         }
+        // In quotes as the reader gives the choices (see ClassifyRecordedLine).
         QStringList quoted;
         for (const QString& w : choices) {
-            quoted << ((w.startsWith(u'"') || w.endsWith(u'"')) ? w : u'"' + w + u'"');
+            quoted << u'"' + w + u'"';
         }
         sheet.SetCells(col, row, quoted.join(u' '));
         out.listTooShort = true;
@@ -184,10 +185,37 @@ SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, i
     return out;
 }
 
+namespace {
+
+// The items of "##TITLES=" or "##COMMENTS=" (escaped already, so without tabs) joined with tabs.
+// The reader splits them as delimited text, where an item that begins with a double quote is a
+// quoted one: such an item is written in quotes itself, and so is any item in `quote` (a comment
+// "*", which bare means "no comment"). After a quoted item an empty last item must be quoted too,
+// or the split would not see it.
+QString JoinDirectiveItems(const QStringList& items, const QList<bool>& quote) {
+    QString joined;
+    bool previousQuoted = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& item = items[i];
+        const bool last = i + 1 == items.size();
+        const bool quoted =
+            item.startsWith(u'"') || quote.value(i) || (last && previousQuoted && item.isEmpty());
+        if (i > 0) {
+            joined += u'\t';
+        }
+        joined += quoted ? u'"' + item + u'"' : item;
+        previousQuoted = quoted;
+    }
+    return joined;
+}
+
+} // namespace
+
 QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel& sheet) {
     QStringList out;
     const int firstCol = lastCol - n + 1;
     QStringList comments;
+    QList<bool> literalStars;
     bool anyComment = false;
     for (int col = firstCol; col <= lastCol; ++col) {
         const QString comment = sheet.GetComment(col, row);
@@ -195,9 +223,10 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
         // Items are separated by tabs: a tab inside one travels as the cell escape.
         comments << (comment.isEmpty() ? u"*"_s
                                        : EscapeLineBreaks(comment).replace(u'\t', u"%TB%"_s));
+        literalStars << (comment == u"*");
     }
     if (anyComment) {
-        out << u"##COMMENTS="_s + comments.join(u'\t');
+        out << u"##COMMENTS="_s + JoinDirectiveItems(comments, literalStars);
     }
     if (row == 1) {
         QStringList widths;
@@ -209,7 +238,7 @@ QStringList WriteColumnDirectives(int n, int row, int lastCol, const SheetModel&
             titles << EscapeCellText(sheet.GetCells(col, 0));
         }
         out << u"##WIDTHS="_s + widths.join(u'\t');
-        const QString joined = titles.join(u'\t');
+        const QString joined = JoinDirectiveItems(titles, {});
         if (!joined.isEmpty()) {
             out << u"##TITLES="_s + joined;
         }
@@ -261,6 +290,20 @@ QStringList ScriptLines(QStringView script) {
     return lines;
 }
 
+// A line that ends with a backslash continues on the next line when it is read, so a title,
+// comment, description, font name, script line or event that ends with one would take the next
+// line in. Such a line is followed by a line holding only a backslash: the reader joins the two
+// and has the line as written, its backslash included (the reader joins a line with one following
+// line only, so the line after that stays a line of its own). Files read as before: the reader is
+// the same, and only lines ending in a backslash get the extra line.
+void ContinueBackslashLines(QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].endsWith(u'\\')) {
+            lines.insert(++i, u"\\"_s);
+        }
+    }
+}
+
 bool IsNumberedWindow(const RecordedWords& words) {
     return words.size() > 4 && words.word(0) == u"WINDOW" && words.word(3) != u"RESIZE";
 }
@@ -303,17 +346,17 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
         u"# Edited using Quorvane "_s + context.versionText + u", "_s +
             context.locale.toString(context.now.date(), QLocale::ShortFormat) + u' ' +
             LongTimeWithoutZone(context.locale, context.now.time()),
-        u"##BLOCKS "_s + state.FixedBlocks.join(u' '),
+        u"##BLOCKS "_s + JoinRecordedNames(state.FixedBlocks),
         u"##DESC="_s + EscapeLineBreaks(load.notes),
         u"##FIRSTVALUE="_s + QString::number(state.FirstValue),
         u"##LASTVALUE="_s + QString::number(state.LastValue),
-        u"##CLICKFIELDS="_s + state.ClickFields.join(u' '),
+        u"##CLICKFIELDS="_s + JoinRecordedNames(state.ClickFields),
         u"##FONTNAME="_s + load.options.fontName,
         u"##FONTSIZE="_s + load.options.fontSize,
         u"##WINCHNG "_s + windowChanges.join(u' '),
         u"##WINDEC "_s + NumbersAsText(state.WindowDecreases).join(u' '),
-        u"##HDRVLDT="_s + ValidationRulesText(load.header()),
-        u"##MAINVLDT="_s + ValidationRulesText(load.main()),
+        u"##HDRVLDT="_s + ValidationRulesText(load.header(), RuleTexts::Escaped),
+        u"##MAINVLDT="_s + ValidationRulesText(load.main(), RuleTexts::Escaped),
         u"##DATEPICKER="_s + (load.options.datePicker ? u"1"_s : u"0"_s),
     };
     for (qsizetype i = 0; i < directives.size(); ++i) {
@@ -349,7 +392,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
                 }
             }
         }
-        if (line.contains(u"FNDSCSGN") || line.contains(u"USER_EXIT LOV Responsibilities")) {
+        if (IsSignOnLine(line)) {
             continue;
         }
         const SubstitutedLine sub =
@@ -456,6 +499,7 @@ PlaybackText WriteFormsPlayback(LoadDocument& load, FormsPrompts& prompts,
             out << u"##SCRIPT="_s + line;
         }
     }
+    ContinueBackslashLines(out);
     if (result.listTooShort) {
         prompts.Show({u"One or more list of values did not contain enough values.\nMissing values "
                       u"were replaced with blank strings but the load may not work."_s,

@@ -168,7 +168,11 @@ QString RecordedFieldKey(const QStringList& words) {
 namespace {
 
 // The choices of a list of values, from word `first` on: one word as it is, several each
-// quoted (unless already quoted) and joined with blanks.
+// unescaped and put in double quotes, joined with blanks. Every choice is quoted, also one that
+// begins or ends with a double quote of its own: the writer splits the cell at blanks with quote
+// grouping, which gives back exactly the choices in quotes, while a bare "q" or x" next to a
+// quoted word would split differently; and each choice is unescaped on its own, so that a choice
+// ending in a backslash cannot take the closing quote for an escaped one.
 QString JoinChoices(const QStringList& words, qsizetype first) {
     const qsizetype count = words.size() - first;
     if (count <= 0) {
@@ -177,19 +181,11 @@ QString JoinChoices(const QStringList& words, qsizetype first) {
     if (count == 1) {
         return UnescapeRecordedText(words[first]);
     }
-    QString joined;
+    QStringList quoted;
     for (qsizetype i = first; i < words.size(); ++i) {
-        const QString& w = words[i];
-        if (i > first) {
-            joined += u' ';
-        }
-        if (w.startsWith(u'"') || w.endsWith(u'"')) {
-            joined += w;
-        } else {
-            joined += u'"' + w + u'"';
-        }
+        quoted << u'"' + UnescapeRecordedText(words[i]) + u'"';
     }
-    return UnescapeRecordedText(joined);
+    return quoted.join(u' ');
 }
 
 bool IsPlainClickBlock(const QStringList& words) {
@@ -198,6 +194,71 @@ bool IsPlainClickBlock(const QStringList& words) {
 }
 
 } // namespace
+
+QString JoinRecordedNames(const QStringList& names) {
+    QStringList written;
+    for (const QString& name : names) {
+        if (!name.isEmpty() && !name.contains(u' ') && !name.startsWith(u'"')) {
+            written << name;
+            continue;
+        }
+        QString escaped = name;
+        escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s);
+        written << u'"' + escaped + u'"';
+    }
+    return written.join(u' ');
+}
+
+QStringList SplitRecordedNames(QStringView text) {
+    const RecordedWords words(text);
+    QStringList names;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.recorded[i].startsWith(u'"')) {
+            names << UnescapeRecordedText(words.words[i]);
+        } else if (!words.words[i].isEmpty()) {
+            names << words.words[i];
+        }
+    }
+    return names;
+}
+
+bool IsSignOnLine(const QString& line) {
+    const bool value = line.startsWith(u"VALUE");
+    const bool userExit = line.startsWith(u"USER_EXIT");
+    const bool lov = line.startsWith(u"LOV");
+    const bool click = line.startsWith(u"CLICK");
+    QString kind = line;
+    if (value || userExit || lov || click) {
+        RecordedWords words(line);
+        const auto clear = [&](qsizetype i) {
+            if (i < words.size()) {
+                words.set(i, QString());
+            }
+        };
+        // The words the writer fills with the user name, password and responsibility options.
+        if ((value || userExit) && words.size() > 3) {
+            if (words.word(3) == u"USERNAME" || words.word(3) == u"PASSWORD") {
+                clear(5);
+            } else if (words.word(2) == u"Responsibilities") {
+                clear(3);
+            }
+        }
+        // The words that carry the sheets' values.
+        if (value || line.startsWith(u"USER_EXIT FLEX UPDATE") || (click && words.size() == 6)) {
+            clear(5);
+        } else if (lov || line.startsWith(u"USER_EXIT LOV")) {
+            for (qsizetype i = lov ? 1 : 3; i < words.size(); ++i) {
+                clear(i);
+            }
+        } else if (line.startsWith(u"USER_EXIT TABLE ROW")) {
+            for (qsizetype i = 4; i < words.size(); i += 2) {
+                clear(i);
+            }
+        }
+        kind = words.line();
+    }
+    return kind.contains(u"FNDSCSGN") || kind.contains(u"USER_EXIT LOV Responsibilities");
+}
 
 RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& clickFields) {
     if (!line.startsWith(u"LOV") && !line.startsWith(u"VALUE") && !line.startsWith(u"USER_EXIT") &&

@@ -59,6 +59,20 @@ RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& cli
 RecordedLineRec ClassifyRecordedLine(const QString& line, const QStringList& words,
                                      const QStringList& clickFields);
 
+// Whether a line belongs to the sign-on and the Navigator (it names the form FNDSCSGN or is the
+// responsibility list), whose values are no header values: decided on the line's words other
+// than those that carry values, so that no value (a password, a cell written back) can change
+// what kind of line it is between a read and a write.
+bool IsSignOnLine(const QString& line);
+
+// A list of names taken from recorded words (block names, item.block.form keys), as the
+// "##BLOCKS" and "##CLICKFIELDS=" directives carry it: separated by blanks. A recorded word may be
+// empty or hold blanks (it was quoted in the recording): such a name, and one that begins with a
+// double quote, is written in double quotes with its backslashes and quotes escaped.
+QString JoinRecordedNames(const QStringList& names);
+// Reads such a list; unquoted empty names (two blanks in a row) are no names.
+QStringList SplitRecordedNames(QStringView text);
+
 // The key item.block.form of an event's words (form, block and item are words 1 to 3).
 QString RecordedFieldKey(const QStringList& words);
 

@@ -1,5 +1,6 @@
 #include "grid/ValidationRulesText.h"
 
+#include "core/CellEscapes.h"
 #include "grid/SheetModel.h"
 
 namespace qv {
@@ -23,7 +24,10 @@ int CodeOrZero(const QString& field) {
 
 } // namespace
 
-QString ValidationRulesText(const SheetModel& sheet) {
+QString ValidationRulesText(const SheetModel& sheet, RuleTexts texts) {
+    const auto written = [texts](const QString& text) {
+        return texts == RuleTexts::Escaped ? EscapeCellText(text) : text;
+    };
     QString text;
     for (int col = 1; col < sheet.ColCount(); ++col) {
         if (col > 1) {
@@ -38,17 +42,20 @@ QString ValidationRulesText(const SheetModel& sheet) {
         text += kUnitSeparator;
         text += QString::number(rule.DataFormat);
         text += kUnitSeparator;
-        text += rule.Min;
+        text += written(rule.Min);
         text += kUnitSeparator;
-        text += rule.Max;
+        text += written(rule.Max);
     }
     return text;
 }
 
-void ApplyValidationRulesText(SheetModel& sheet, const QString& text) {
+void ApplyValidationRulesText(SheetModel& sheet, const QString& text, RuleTexts texts) {
     if (text.isEmpty()) {
         return;
     }
+    const auto read = [texts](const QString& stored) {
+        return texts == RuleTexts::Escaped ? UnescapeCellText(stored) : stored;
+    };
     const QStringList entries = text.split(kRecordSeparator);
     for (qsizetype i = 0; i < entries.size() && i + 1 < SheetModel::kMaxColCount; ++i) {
         const QStringList fields = entries[i].split(kUnitSeparator);
@@ -60,8 +67,8 @@ void ApplyValidationRulesText(SheetModel& sheet, const QString& text) {
         rule.Unique = WholeOrZero(field(1)) != 0;
         rule.DataType = CodeOrZero(field(2));
         rule.DataFormat = CodeOrZero(field(3));
-        rule.Min = field(4);
-        rule.Max = field(5);
+        rule.Min = read(field(4));
+        rule.Max = read(field(5));
         sheet.SetValidationRule(int(i + 1), rule);
     }
 }

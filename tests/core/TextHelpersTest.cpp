@@ -92,5 +92,15 @@ TEST(SplitDelimited, AppendsToWhatTheListHolds) {
     EXPECT_EQ(fields, (QStringList{u"0"_s, u"a"_s, u"b"_s}));
 }
 
+// Which fields stood in quotes: a quoted "*" is told from a bare one.
+TEST(SplitDelimited, TellsWhichFieldsWereQuoted) {
+    QStringList fields{u"0"_s};
+    QList<bool> quoted{true};
+    SplitDelimited(u"*\t\"*\"\t\"\"a\"\t\tb\t\"\""_s, u"\t", {}, fields, &quoted);
+    EXPECT_EQ(fields,
+              (QStringList{u"0"_s, u"*"_s, u"*"_s, u"\"a"_s, QString(), u"b"_s, QString()}));
+    EXPECT_EQ(quoted, (QList<bool>{true, false, true, true, false, false, true}));
+}
+
 } // namespace
 } // namespace qv

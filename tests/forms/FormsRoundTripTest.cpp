@@ -5,6 +5,7 @@
 #include "forms/FormsReader.h"
 #include "forms/FormsWriter.h"
 #include "forms/RecordedText.h"
+#include "grid/ValidationRule.h"
 
 #include <gtest/gtest.h>
 
@@ -308,11 +309,207 @@ MENU MAGIC MAGIC QUIT)"_s,
           u"CLICK F B \"CHECK\" 2 \"MOUSE\""_s},
          {},
          {}},
+        {"texts that end with a backslash",
+         kPlaybackHead.arg(1).arg(1) +
+             u"KEY Next_item\\\n\\\nVALUE F B \\ 1 \"a\"\nKEY Next_record\nVALUE F B \\ 2 \"b\"\n"
+             u"KEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             load.notes = u"C:\\dir\\"_s;
+             load.options.fontName = u"Sans\\"_s;
+             load.main().SetComment(1, 2, u"see C:\\"_s);
+             load.script = u"<?php\n// C:\\\necho 1;"_s;
+         },
+         {u"##DESC=C:\\dir\\"_s, u"\\"_s, u"##FONTNAME=Sans\\"_s, u"\\"_s, u"KEY Next_item\\"_s,
+          u"\\"_s, u"VALUE F B \\ 1 \"a\""_s, u"##TITLES=\\"_s, u"\\"_s, u"##COMMENTS=see C:\\"_s,
+          u"\\"_s, u"##SCRIPT=// C:\\"_s, u"\\"_s, u"##SCRIPT=echo 1;"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.notes, u"C:\\dir\\"_s);
+             EXPECT_EQ(load.options.fontName, u"Sans\\"_s);
+             EXPECT_EQ(load.main().GetCells(1, 0), u"\\"_s);
+             EXPECT_EQ(load.script, u"<?php\n// C:\\\necho 1;"_s);
+             EXPECT_EQ(load.forms.HeaderLines.value(2), u"KEY Next_item\\"_s);
+         }},
+        {"titles and comments that begin with a quote or are a star",
+         kPlaybackHead.arg(1).arg(2) +
+             u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\nKEY Next_record\n"
+             u"USER_EXIT TABLE ROW 3 \"02\" Company \"120\" Department\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             load.main().SetCells(1, 0, u"\"Qty"_s);
+             load.main().SetCells(2, 0, QString());
+             load.main().SetComment(1, 1, u"*"_s);
+             load.main().SetComment(2, 1, u"\"quoted\" note"_s);
+             load.main().SetComment(1, 2, u"\"*"_s);
+         },
+         {u"##COMMENTS=\"*\"\t\"\"quoted\" note\""_s, u"##TITLES=\"\"Qty\"\t\"\""_s,
+          u"##COMMENTS=\"\"*\"\t*"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().GetCells(1, 0), u"\"Qty"_s);
+             EXPECT_EQ(load.main().GetComment(1, 1), u"*"_s);
+             EXPECT_EQ(load.main().GetComment(2, 1), u"\"quoted\" note"_s);
+             EXPECT_EQ(load.main().GetComment(1, 2), u"\"*"_s);
+             EXPECT_EQ(load.main().GetComment(2, 2), QString());
+         }},
+        {"validation texts with a line break and a final backslash",
+         kPlaybackHead.arg(1).arg(2) +
+             u"USER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\nKEY Next_record\n"
+             u"USER_EXIT TABLE ROW 3 \"02\" Company \"120\" Department\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         [](LoadDocument& load) {
+             ValidationRule rule;
+             rule.Min = u"0\r\nKEY Exit"_s;
+             rule.Max = u"9\t9\\"_s;
+             load.main().SetValidationRule(2, rule);
+         },
+         {u"##MAINVLDT=0\u001F0\u001F0\u001F0\u001F\u001F\u001E0\u001F0\u001F0\u001F0\u001F"
+          u"0%CR%%LF%KEY Exit\u001F9%TB%9\\"_s,
+          u"\\"_s},
+         {u"KEY Exit"_s},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.main().GetValidationRule(2).Min, u"0\r\nKEY Exit"_s);
+             EXPECT_EQ(load.main().GetValidationRule(2).Max, u"9\t9\\"_s);
+         }},
+        // Found by the fuzz target: the toolbar click, copied into the second row as recorded,
+        // made the second read take its block for a fixed one.
+        {"a toolbar click inside the record",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B ITEM 1 \"a\"\nCLICK F TOOLBAR SAVE 1 MOUSE\nVALUE F B QTY 1 \"1\"\n"
+             u"KEY Next_record\nVALUE F B ITEM 2 \"b\"\nVALUE F B QTY 2 \"2\"\nKEY Commit\n"
+             u"MENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"##BLOCKS "_s, u"VALUE F B ITEM 2 \"b\""_s, u"CLICK F TOOLBAR SAVE 1 MOUSE"_s,
+          u"VALUE F B QTY 2 \"2\""_s},
+         {u"##BLOCKS TOOLBAR"_s},
+         {}},
+        // Found by the fuzz target: the password option, written in upper case, no longer held
+        // the words that had kept the line out of the header values, so every later header value
+        // moved one line up.
+        {"a header value that holds the words of the responsibility list",
+         kPlaybackHead.arg(3).arg(3) +
+             u"VALUE F SIGNON PASSWORD 1 \"x USER_EXIT LOV Responsibilities y\"\n"
+             u"VALUE F H NAME 1 \"n\"\nVALUE F B ITEM 1 \"a\"\nKEY Next_record\n"
+             u"VALUE F B ITEM 2 \"b\"\nKEY Commit\nMENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"VALUE F SIGNON PASSWORD 1 \"x USER_EXIT LOV Responsibilities y\""_s,
+          u"VALUE F H NAME 1 \"n\""_s, u"VALUE F B ITEM 1 \"a\""_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.header().GetCells(1, 1), u"x USER_EXIT LOV Responsibilities y"_s);
+             EXPECT_EQ(load.header().GetCells(2, 1), u"n"_s);
+         }},
+        // Found by the fuzz target: a click field's key with a blank became two keys, and the
+        // click no value, so every later header value moved one column.
+        {"block names and click fields that are empty or hold a blank",
+         u"# Forms 6.0 Event File\n# \n##FIRSTVALUE=2\n##LASTVALUE=3\n"
+         u"##CLICKFIELDS=\"Office Depot.H.F\"\nCLICK F H \"Office Depot\" 1\n"
+         u"VALUE F \"B X\" ITEM 2 \"a\"\nVALUE F  QTY 2 \"1\"\nKEY Next_record\n"
+         u"VALUE F \"B X\" ITEM 2 \"b\"\nVALUE F  QTY 2 \"2\"\nKEY Commit\n"
+         u"MENU MAGIC MAGIC QUIT"_s,
+         {},
+         {u"##BLOCKS \"B X\" \"\""_s, u"##CLICKFIELDS=\"Office Depot.H.F\""_s,
+          u"CLICK F H \"Office Depot\" 1"_s, u"VALUE F \"B X\" ITEM 2 \"b\""_s,
+          u"VALUE F  QTY 2 \"2\""_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.FixedBlocks, (QStringList{u"B X"_s, QString()}));
+             EXPECT_EQ(load.header().GetCells(1, 1), u"Click"_s);
+         }},
+        // Found by the fuzz target: the directives written after the value line stood between
+        // it and "KEY Exit", which was then no longer taken for the exit and was dropped.
+        {"an exit after a value line that names the Navigator",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B A 1 \"x\"\nVALUE F B ITEM 1 \"WINDOW FNDSCSGN NAVIGATOR\"\nKEY Exit"_s,
+         {},
+         {u"VALUE F B ITEM 1 \"WINDOW FNDSCSGN NAVIGATOR\""_s, u"##TITLES=item"_s, u"##KEY Exit"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.ExitLines, QStringList{u"##KEY Exit"_s});
+         }},
+        // Found by the fuzz target: a choice that ended in a backslash took the quote put around
+        // it for an escaped one, and a choice in quotes of its own lost them on the next save.
+        {"choices that end in a backslash or stand in quotes of their own",
+         kPlaybackHead.arg(2).arg(2) + uR"(LOV x\ "\"q\""
+VALUE F B ITEM 1 "a"
+KEY Next_record
+VALUE F B ITEM 2 "b"
+KEY Commit
+MENU MAGIC MAGIC QUIT)"_s,
+         {},
+         {uR"(LOV "x\\" "\"q\"")"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.header().GetCells(1, 1), uR"("x\" ""q"")"_s);
+         }},
+        // Found by the fuzz target: the navigation of a one-row file, written after closing
+        // commands that end at the Navigator, held a "KEY Exit" that the next read took for the
+        // exit, and the navigation was written twice on the next save.
+        {"a one-row file whose navigation holds KEY Exit",
+         kPlaybackHead.arg(1).arg(1) +
+             u"VALUE F B ITEM 1 \"a\"\nKEY Exit\nWINDOW FNDSCSGN NAVIGATOR ACTIVATE 1\nKEY Exit"_s,
+         {},
+         {u"VALUE F B ITEM 1 \"a\""_s, u"KEY Exit"_s, u"WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
+          u"##NewRecord:KEY Exit"_s, u"##NewRecord:WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
+          u"##KEY Exit"_s},
+         {},
+         [](const LoadDocument& load) {
+             EXPECT_EQ(load.forms.ExitLines, QStringList{u"##KEY Exit"_s});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CheckRoundTrip(c);
     }
+}
+
+// Recordings that no record template can hold are refused, instead of written back without
+// some of their values and events.
+TEST(FormsRoundTrip, RecordingsWithoutATemplateAreRefused) {
+    const struct {
+        const char* what;
+        QString recording;
+    } cases[] = {
+        // Found by the fuzz target: the table row's second value begins the second record.
+        {"the first record ends inside a line",
+         kPlaybackHead.arg(1).arg(2) +
+             u"VALUE F B ITEM 1 \"a\"\nUSER_EXIT TABLE ROW 3 \"01\" Company \"110\" Department\n"
+             u"KEY Commit\nMENU MAGIC MAGIC QUIT"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompts prompts;
+        auto load = test::NewFormsLoad();
+        const auto failure = ReadFormsRecording(*load, SplitTextLines(c.recording), prompts,
+                                                test::FreshDropLists(u"refused"_s));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->text, NotProcessableMessage().text);
+    }
+}
+
+// Windows-1252 leaves five bytes without a character; a recording that holds them is written
+// back with the same bytes, and without the character-set warning.
+TEST(FormsRoundTrip, UndefinedWindows1252BytesComeBackAsTheyWere) {
+    const QByteArray value = "x\x81\x8D\x8F\x90\x9Dy";
+    const QByteArray recording = "# Forms 6.0 Event File\r\n# \r\n##FIRSTVALUE=1\r\n"
+                                 "##LASTVALUE=1\r\nVALUE F B ITEM 1 \"" +
+                                 value +
+                                 "\"\r\nKEY Next_record\r\nVALUE F B ITEM 2 \"b\"\r\n"
+                                 "KEY Commit\r\nMENU MAGIC MAGIC QUIT\r\n";
+    ScriptedPrompts prompts;
+    auto load = test::NewFormsLoad();
+    ASSERT_FALSE(ReadFormsRecording(*load, SplitTextLines(DecodeFormsFile(recording, 1252)),
+                                    prompts, test::FreshDropLists(u"cp1252"_s)));
+    EXPECT_EQ(load->main().GetCells(1, 1), u"x\u0081\u008D\u008F\u0090\u009Dy"_s);
+
+    load->options.charSet = u"WE8MSWIN1252"_s;
+    const QString path = test::MakeTempFolder(u"cp1252-out"_s) + u"/undefined.frp"_s;
+    ASSERT_TRUE(SaveFormsFile(*load, path, prompts, At(QTime(10, 20, 30))).saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("\r\nVALUE F B ITEM 1 \"" + value + "\"\r\n")) << written.data();
+    EXPECT_FALSE(prompts.ShownTexts().contains(CharacterSetWarning().text));
 }
 
 // The "Edited using" line: the short date and the long time, without a time zone.

@@ -1,10 +1,13 @@
 #include "forms/ui/TfrmHeader.h"
 
+#include "ui/ScreenPlacement.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +61,14 @@ TfrmHeader::TfrmHeader(QWidget* parent)
            lstEditClicks);
     grid->addWidget(btnOK, 6, 1, Qt::AlignRight);
     setFixedSize(sizeHint().expandedTo(QSize(460, 360)));
+}
+
+void TfrmHeader::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // In the middle of the screen, not over the window that opened the recording.
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
+    }
 }
 
 void TfrmHeader::SetQuestion(const HeaderQuestion& question) {

@@ -31,6 +31,9 @@ public:
 public slots:
     void reject() override {} // the question must be answered
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     HeaderQuestion question_;
 };

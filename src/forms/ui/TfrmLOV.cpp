@@ -1,5 +1,6 @@
 #include "forms/ui/TfrmLOV.h"
 
+#include "ui/ScreenPlacement.h"
 #include "ui/UserPrompts.h"
 
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +55,14 @@ TfrmLOV::TfrmLOV(UserPrompts& prompts, QWidget* parent)
     connect(lstValues, &QListWidget::itemDoubleClicked, this, &TfrmLOV::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { value_.clear(); });
+}
+
+void TfrmLOV::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // In the middle of the screen, not over the window that asked for a value.
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
+    }
 }
 
 void TfrmLOV::SetValues(const QStringList& values) {

@@ -1,6 +1,6 @@
 #include "macro/ui/TfrmMessage.h"
 
-#include "macro/ui/ScreenPlacement.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>

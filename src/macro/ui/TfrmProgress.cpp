@@ -1,6 +1,6 @@
 #include "macro/ui/TfrmProgress.h"
 
-#include "macro/ui/ScreenPlacement.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "macro/ui/TfrmStepMode.h"
 
-#include "macro/ui/ScreenPlacement.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

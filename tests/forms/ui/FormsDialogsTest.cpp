@@ -1,15 +1,20 @@
 // The forms dialogs driven as a user would, on the offscreen platform.
+#include "ScriptedPrompts.h"
 #include "forms/ui/TfrmHeader.h"
 #include "forms/ui/TfrmLOV.h"
-#include "ScriptedPrompts.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +57,37 @@ TEST(TfrmHeader, ChoosesTheSectionAndEditableClicks) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Both dialogs open over the main window, wherever that stands, and show in the middle of the
+// screen.
+TEST(FormsDialogs, CentredOnTheScreen) {
+    QWidget owner;
+    owner.setGeometry(
+        QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(20, 30),
+              QSize(320, 240)));
+    owner.show();
+    test::ScriptedPrompts prompts;
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+        {"TfrmHeader",
+         [&] {
+             return std::make_unique<TfrmHeader>(&owner);
+         }},
+        {"TfrmLOV",
+         [&] {
+             return std::make_unique<TfrmLOV>(prompts, &owner);
+         }},
+    };
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        const QPoint shown = dialog->frameGeometry().center();
+        // Halves of odd sizes round either way.
+        EXPECT_LE(std::abs(shown.x() - centre.x()), 1) << shown.x() << " " << centre.x();
+        EXPECT_LE(std::abs(shown.y() - centre.y()), 1) << shown.y() << " " << centre.y();
+    }
 }
 
 TEST(TfrmHeader, NoEntriesGiveZeroPositions) {

@@ -1,4 +1,4 @@
-#include "macro/ui/ScreenPlacement.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
