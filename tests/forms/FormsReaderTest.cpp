@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-using test::ScriptedPrompts;
+using test::ScriptedFormsPrompts;
 
 QStringList SheetRow(const SheetModel& sheet, int row) {
     QStringList cells;
@@ -32,7 +32,7 @@ struct PurchaseOrder : ::testing::Test {
         ASSERT_FALSE(failure) << failure->text.toStdString();
     }
     std::unique_ptr<LoadDocument> load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     DropListFile dropLists;
     std::optional<FileMessage> failure;
 };
@@ -114,7 +114,7 @@ TEST_F(PurchaseOrder, KeepsTheRecordingPieces) {
 
 TEST(FormsReader, WindowNumberingAndFixedBlocks) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(1, 3);
     ASSERT_FALSE(ReadFormsRecording(*load, test::FixtureLines(u"po_distributions.frp"_s), prompts,
                                     test::FreshDropLists(u"dist"_s)));
@@ -132,7 +132,7 @@ TEST(FormsReader, WindowNumberingAndFixedBlocks) {
 
 TEST(FormsReader, EditableClickBeforeTheSectionMovesBothPositions) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     // First field: the invoice number (entry 2); last: the table row (entry 5); the hold flag
     // click comes before the invoice number.
     prompts.ChooseEntries(2, 5, {u"HOLD_FLAG.INV_SUM_FOLDER.APXINWKB"_s});
@@ -165,7 +165,7 @@ TEST(FormsReader, EditableClickBeforeTheSectionMovesBothPositions) {
 
 TEST(FormsReader, TextFieldsAreNoClickCandidates) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(0, 0);
     const QStringList lines{u"# Forms 6.0 Event File"_s, u"# x"_s,
                             u"CLICK F B NAME 1"_s,       u"VALUE F B NAME 1 \"n\""_s,
@@ -178,7 +178,7 @@ TEST(FormsReader, TextFieldsAreNoClickCandidates) {
 // A line of several values chosen as the first field starts the section with its first value.
 TEST(FormsReader, FirstFieldWithSeveralValuesStartsTheSection) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(1, 2); // the table row (values 2 and 3), then the amount (value 4)
     const QStringList lines{
         u"# Forms 6.0 Event File"_s,        u"# x"_s,
@@ -206,7 +206,7 @@ TEST(FormsReader, VersionLine) {
     };
     for (const auto& c : cases) {
         auto load = test::NewFormsLoad();
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         const QStringList lines{c.first,
                                 u"##FIRSTVALUE=1"_s,
                                 u"##LASTVALUE=1"_s,
@@ -246,7 +246,7 @@ TEST(FormsReader, MalformedInputFailsTheOpen) {
     };
     for (const auto& c : cases) {
         auto load = test::NewFormsLoad();
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         const auto failure = ReadFormsRecording(*load, SplitTextLines(c.text), prompts,
                                                 test::FreshDropLists(u"bad"_s));
         if (QStringView(u"unterminated quote") == QString::fromLatin1(c.what)) {
@@ -263,7 +263,7 @@ TEST(FormsReader, MalformedInputFailsTheOpen) {
 
 TEST(FormsReader, NoAnswerFailsTheOpen) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts; // answers nothing
+    ScriptedFormsPrompts prompts; // answers nothing
     const auto failure = ReadFormsRecording(*load, test::FixtureLines(u"po_three_lines.frp"_s),
                                             prompts, test::FreshDropLists(u"none"_s));
     ASSERT_TRUE(failure);
@@ -296,7 +296,7 @@ TEST(FormsReader, Warnings) {
     };
     for (const auto& c : cases) {
         auto load = test::NewFormsLoad();
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         ASSERT_FALSE(ReadFormsRecording(*load, SplitTextLines(head + c.body), prompts,
                                         test::FreshDropLists(u"warn"_s)))
             << c.what;
@@ -306,7 +306,7 @@ TEST(FormsReader, Warnings) {
 
 TEST(FormsReader, Directives) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     const QStringList lines{
         u"# Forms 6.0 Event File"_s,
         u"# x"_s,
@@ -363,7 +363,7 @@ TEST(FormsReader, Directives) {
 
 TEST(FormsReader, ContinuedLinesAreJoined) {
     auto load = test::NewFormsLoad();
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     const QStringList lines{u"# Forms 6.0 Event File"_s,
                             u"##FIRSTVALUE=1"_s,
                             u"##LASTVALUE=1"_s,
@@ -386,7 +386,7 @@ TEST(FormsReader, DecodesInTheChosenCodePage) {
 
 TEST(FormsReader, OpensThroughTheLoadFileOperation) {
     LoadDocument load(test::FormsDefaults());
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.chooser = [](const HeaderQuestion&) {
         return std::optional<RepeatingSection>(RepeatingSection{8, 11, {}});
     };
@@ -399,7 +399,7 @@ TEST(FormsReader, OpensThroughTheLoadFileOperation) {
     EXPECT_EQ(load.header().BlankCols(), 0);
 
     // A file that cannot be processed leaves a new, empty macro load.
-    ScriptedPrompts none;
+    ScriptedFormsPrompts none;
     const OpenOutcome failed = OpenLoadFile(
         load, path, MakeFormsReader(u"AL32UTF8"_s, none, test::FreshDropLists(u"open2"_s)));
     EXPECT_FALSE(failed.opened);

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-using test::ScriptedPrompts;
+using test::ScriptedFormsPrompts;
 
 PlaybackWriteContext At(QTime time) {
     PlaybackWriteContext context;
@@ -64,7 +64,7 @@ struct FaultCase {
 
 // Reads the recording, makes the change, writes; reads that file and writes it again.
 void CheckRoundTrip(const FaultCase& c) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     auto first = test::NewFormsLoad();
     const auto failure = ReadFormsRecording(*first, SplitTextLines(c.recording), prompts,
                                             test::FreshDropLists(u"faults"_s));
@@ -80,7 +80,7 @@ void CheckRoundTrip(const FaultCase& c) {
         EXPECT_FALSE(written.lines.contains(line)) << line.toStdString();
     }
 
-    ScriptedPrompts again;
+    ScriptedFormsPrompts again;
     auto second = test::NewFormsLoad();
     ASSERT_FALSE(
         ReadFormsRecording(*second, written.lines, again, test::FreshDropLists(u"faults"_s)));
@@ -478,7 +478,7 @@ TEST(FormsRoundTrip, RecordingsWithoutATemplateAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         auto load = test::NewFormsLoad();
         const auto failure = ReadFormsRecording(*load, SplitTextLines(c.recording), prompts,
                                                 test::FreshDropLists(u"refused"_s));
@@ -496,7 +496,7 @@ TEST(FormsRoundTrip, UndefinedWindows1252BytesComeBackAsTheyWere) {
                                  value +
                                  "\"\r\nKEY Next_record\r\nVALUE F B ITEM 2 \"b\"\r\n"
                                  "KEY Commit\r\nMENU MAGIC MAGIC QUIT\r\n";
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     auto load = test::NewFormsLoad();
     ASSERT_FALSE(ReadFormsRecording(*load, SplitTextLines(DecodeFormsFile(recording, 1252)),
                                     prompts, test::FreshDropLists(u"cp1252"_s)));
@@ -514,7 +514,7 @@ TEST(FormsRoundTrip, UndefinedWindows1252BytesComeBackAsTheyWere) {
 
 // The "Edited using" line: the short date and the long time, without a time zone.
 TEST(FormsRoundTrip, EditedLineHoldsTheDateAndTheTimeOnly) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     auto load = test::NewFormsLoad();
     ASSERT_FALSE(ReadFormsRecording(
         *load,

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
-using test::ScriptedPrompts;
+using test::ScriptedFormsPrompts;
 
 PlaybackWriteContext FixedContext() {
     PlaybackWriteContext context;
@@ -21,13 +21,13 @@ PlaybackWriteContext FixedContext() {
     return context;
 }
 
-QStringList Write(LoadDocument& load, ScriptedPrompts& prompts) {
+QStringList Write(LoadDocument& load, ScriptedFormsPrompts& prompts) {
     const PlaybackText text = WriteFormsPlayback(load, prompts, FixedContext());
     EXPECT_FALSE(text.malformed);
     return text.lines;
 }
 
-std::unique_ptr<LoadDocument> Read(const QStringList& lines, ScriptedPrompts& prompts) {
+std::unique_ptr<LoadDocument> Read(const QStringList& lines, ScriptedFormsPrompts& prompts) {
     auto load = test::NewFormsLoad();
     const auto failure =
         ReadFormsRecording(*load, lines, prompts, test::FreshDropLists(u"writer"_s));
@@ -75,12 +75,12 @@ TEST(FormsWriter, RoundTrips) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         prompts.ChooseEntries(c.first, c.last, c.clicks);
         auto first = Read(test::FixtureLines(QString::fromLatin1(c.fixture)), prompts);
         const QStringList written = Write(*first, prompts);
 
-        ScriptedPrompts again;
+        ScriptedFormsPrompts again;
         auto second = Read(written, again);
         EXPECT_EQ(again.questionsAsked, 0);
         for (int s = 0; s < 2; ++s) {
@@ -109,7 +109,7 @@ TEST(FormsWriter, RoundTrips) {
 }
 
 TEST(FormsWriter, LayoutOfThePlaybackFile) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(7, 10);
     auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
     load->notes = u"PO batch\r\nMarch"_s;
@@ -177,7 +177,7 @@ TEST(FormsWriter, LayoutOfThePlaybackFile) {
 // Each row opens the distributions window anew: its number goes on from the first row's
 // highest, while the lines window keeps its number.
 TEST(FormsWriter, RenumbersWindowsAndKeepsFixedBlocks) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(1, 3);
     auto load = Read(test::FixtureLines(u"po_distributions.frp"_s), prompts);
     load->main().SetCells(1, 3, u"CM13150"_s);
@@ -207,7 +207,7 @@ TEST(FormsWriter, RenumbersWindowsAndKeepsFixedBlocks) {
 }
 
 TEST(FormsWriter, OneRowKeepsItsNavigation) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(2, 5, {u"HOLD_FLAG.INV_SUM_FOLDER.APXINWKB"_s});
     const QStringList lines{u"# Forms 6.0 Event File"_s, u"# x"_s,
                             u"VALUE F B X 1 \"a\""_s,    u"VALUE F B Y 1 \"b\""_s,
@@ -223,7 +223,7 @@ TEST(FormsWriter, OneRowKeepsItsNavigation) {
     ASSERT_GT(commit, 0);
     EXPECT_EQ(written.mid(commit), (QStringList{u"KEY Commit"_s, u"##NewRecord:KEY Next_record"_s,
                                                 u"##MENU MAGIC MAGIC QUIT"_s}));
-    ScriptedPrompts again;
+    ScriptedFormsPrompts again;
     auto reread = Read(written, again);
     EXPECT_TRUE(again.shown.isEmpty()) << again.ShownTexts().join(u'|').toStdString();
     EXPECT_EQ(reread->forms.RecordLines, load->forms.RecordLines);
@@ -232,7 +232,7 @@ TEST(FormsWriter, OneRowKeepsItsNavigation) {
 
 // The exit through the Navigator is still found after the kept navigation.
 TEST(FormsWriter, OneRowKeepsItsExitThroughTheNavigator) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(7, 10);
     auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
     load->main().DeleteRows(2, 3);
@@ -240,7 +240,7 @@ TEST(FormsWriter, OneRowKeepsItsExitThroughTheNavigator) {
     EXPECT_EQ(written.mid(written.size() - 3),
               (QStringList{u"WINDOW FNDSCSGN NAVIGATOR ACTIVATE 1"_s,
                            u"##NewRecord:KEY Next_record"_s, u"##KEY Exit"_s}));
-    ScriptedPrompts again;
+    ScriptedFormsPrompts again;
     auto reread = Read(written, again);
     EXPECT_EQ(reread->forms.ExitLines, QStringList{u"##KEY Exit"_s});
     EXPECT_FALSE(again.ShownTexts().join(u'|').contains(u"incomplete"_s));
@@ -248,7 +248,7 @@ TEST(FormsWriter, OneRowKeepsItsExitThroughTheNavigator) {
 }
 
 TEST(FormsWriter, EmptyClickFieldIsNotReplayed) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     const QStringList lines{u"# Forms 6.0 Event File"_s, u"##FIRSTVALUE=1"_s,
                             u"##LASTVALUE=2"_s,          u"##CLICKFIELDS=FLAG.B.F"_s,
                             u"VALUE F B X 1 \"a\""_s,    u"CLICK F B FLAG 1"_s,
@@ -269,7 +269,7 @@ TEST(FormsWriter, EmptyClickFieldIsNotReplayed) {
 }
 
 TEST(FormsWriter, ExitLinesFollowTheExitOption) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(1, 3);
     auto load = Read(test::FixtureLines(u"po_distributions.frp"_s), prompts);
     EXPECT_EQ(Write(*load, prompts).last(), u"##MENU MAGIC MAGIC QUIT"_s);
@@ -284,7 +284,7 @@ TEST(FormsWriter, ExitLinesFollowTheExitOption) {
 }
 
 TEST(FormsWriter, ValuesAreEscapedAndReadBack) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     const QStringList lines{u"# Forms 6.0 Event File"_s, u"##FIRSTVALUE=1"_s,
                             u"##LASTVALUE=1"_s,          u"VALUE F B X 1 \"a\""_s,
                             u"VALUE F B X 2 \"b\""_s,    u"KEY Commit"_s,
@@ -301,7 +301,7 @@ TEST(FormsWriter, ValuesAreEscapedAndReadBack) {
 }
 
 TEST(FormsWriter, CommentsOfOneLineGoToTheirColumns) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     const QStringList lines{u"# Forms 6.0 Event File"_s,
                             u"##FIRSTVALUE=1"_s,
                             u"##LASTVALUE=2"_s,
@@ -324,7 +324,7 @@ TEST(FormsWriter, CommentsOfOneLineGoToTheirColumns) {
 }
 
 TEST(FormsWriter, ShortListOfValuesIsPaddedAndReported) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(7, 10);
     auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
     load->header().SetCells(5, 1, u"\"SAN JOSE\""_s);
@@ -337,7 +337,7 @@ TEST(FormsWriter, ShortListOfValuesIsPaddedAndReported) {
 }
 
 TEST(FormsWriter, BrokenRulesAreConfirmed) {
-    ScriptedPrompts prompts;
+    ScriptedFormsPrompts prompts;
     prompts.ChooseEntries(7, 10);
     auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
     load->main().SetDataType(2, DataTypeCode::Numeric);
@@ -362,7 +362,7 @@ TEST(FormsWriter, SavesInTheCharacterSet) {
         bool warned;
     } const cases[] = {{u"WE8MSWIN1252"_s, true}, {u"AL32UTF8"_s, false}};
     for (const auto& c : cases) {
-        ScriptedPrompts prompts;
+        ScriptedFormsPrompts prompts;
         prompts.ChooseEntries(7, 10);
         auto load = Read(test::FixtureLines(u"po_three_lines.frp"_s), prompts);
         load->options.charSet = c.charSet;
