@@ -167,7 +167,9 @@ TEST_P(DesktopE2E, MinimisesRestoresAndListsWindows) {
     EXPECT_TRUE(Eventually([&] { return desktop->IsMinimized(id); }));
     ASSERT_TRUE(control.ActivateTargetWindow(u"QV Orders"_s, false));
     EXPECT_FALSE(desktop->IsMinimized(id));
-    EXPECT_EQ(desktop->ForegroundWindow(), id);
+    // A window manager that restores a window may pass the focus around once more before it
+    // settles on it (seen on a loaded machine): the window must end up in front.
+    EXPECT_TRUE(Eventually([&] { return desktop->ForegroundWindow() == id; }));
     ASSERT_TRUE(WaitUntilActive(*form));
     KeySender sender(*desktop, waiter, &counters);
     sender.SetHoldTimes({0, 0});
