@@ -2,9 +2,9 @@
 
 #include "grid/SheetLocale.h"
 #include "grid/ValidationRule.h"
+#include "ui/OkCancelButtons.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,22 +20,14 @@ TfrmDatePicker::TfrmDatePicker(QDate initial, QWidget* parent) : QDialog(parent)
     calendar_ = new QCalendarWidget(this);
     calendar_->setObjectName(u"MonthCalendar"_s);
     calendar_->setSelectedDate(initial);
-    btnOK_ = new QPushButton(u"OK"_s, this);
-    btnOK_->setObjectName(u"btnOK"_s);
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(u"Cancel"_s, this);
-    btnCancel_->setObjectName(u"btnCancel"_s);
-    connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this);
+    btnOK_ = buttons.ok;
+    btnCancel_ = buttons.cancel;
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(calendar_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 QDate TfrmDatePicker::SelectedDate() const {

@@ -1,6 +1,7 @@
 #include "loadfile/ui/TfrmPassword.h"
 
-#include <QHBoxLayout>
+#include "ui/OkCancelButtons.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,23 +25,15 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent) {
                                       Qt::ImhHiddenText);
     label->setBuddy(txtPassword_);
 
-    btnOK_ = new QPushButton(u"OK"_s, this);
-    btnOK_->setObjectName(u"btnOK"_s);
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(u"Cancel"_s, this);
-    btnCancel_->setObjectName(u"btnCancel"_s);
-    connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this);
+    btnOK_ = buttons.ok;
+    btnCancel_ = buttons.cancel;
     connect(txtPassword_, &QLineEdit::returnPressed, this, &QDialog::accept);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(txtPassword_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     txtPassword_->setFocus();
 }
 

@@ -1,10 +1,10 @@
 #include "loadfile/ui/TfrmProtect.h"
 
 #include "loadfile/ui/TfrmPassword.h"
+#include "ui/OkCancelButtons.h"
 #include "ui/UserPrompts.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -152,24 +152,16 @@ TfrmProtect::TfrmProtect(ProtectionRec& protection, UserPrompts& prompts, QWidge
     chkChangeAll_->setChecked(true);
     connect(chkChangeAll_, &QCheckBox::toggled, this, &TfrmProtect::TickAll);
 
-    btnOK_ = new QPushButton(u"OK"_s, this);
-    btnOK_->setObjectName(u"btnOK"_s);
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(u"Cancel"_s, this);
-    btnCancel_->setObjectName(u"btnCancel"_s);
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmProtect::accept);
-    connect(btnCancel_, &QPushButton::clicked, this, &TfrmProtect::reject);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this);
+    btnOK_ = buttons.ok;
+    btnCancel_ = buttons.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(txtPassword_);
     layout->addWidget(lstProtection_, 1);
     layout->addWidget(chkChangeAll_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 void TfrmProtect::ResetProtection() {
