@@ -63,7 +63,9 @@ TEST_P(DesktopE2E, TypesIntoTheNamedWindowOnlyWithCharactersTheKeymapLacks) {
     auto b = StartForm(u"QV Form B"_s); // on top, with the focus
     WindowControl control(*desktop, waiter, nullptr);
     ASSERT_TRUE(control.ActivateTargetWindow(u"qv form a"_s, true));
-    EXPECT_EQ(desktop->ForegroundWindow(), WaitForWindow(u"QV Form A"_s));
+    // A window manager may pass the focus around once more before it settles (see below).
+    const WindowId formA = WaitForWindow(u"QV Form A"_s);
+    EXPECT_TRUE(Eventually([&] { return desktop->ForegroundWindow() == formA; }));
     ASSERT_TRUE(WaitUntilActive(*a));
 
     KeySender sender(*desktop, waiter, &counters);
@@ -167,7 +169,7 @@ TEST_P(DesktopE2E, MinimisesRestoresAndListsWindows) {
     EXPECT_TRUE(Eventually([&] { return desktop->IsMinimized(id); }));
     ASSERT_TRUE(control.ActivateTargetWindow(u"QV Orders"_s, false));
     EXPECT_FALSE(desktop->IsMinimized(id));
-    // A window manager that restores a window may pass the focus around once more before it
+    // A window manager that activates a window may pass the focus around once more before it
     // settles on it (seen on a loaded machine): the window must end up in front.
     EXPECT_TRUE(Eventually([&] { return desktop->ForegroundWindow() == id; }));
     ASSERT_TRUE(WaitUntilActive(*form));
