@@ -10,8 +10,8 @@ packages=(
     clang-tidy
     # fuzzing (libFuzzer ships with clang's runtime)
     clang libclang-rt-14-dev
-    # Qt
-    qt6-base-dev qt6-base-dev-tools
+    # Qt; WebSockets for the browser's DevTools port
+    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev
     # the system keychain for passwords
     qtkeychain-qt6-dev
     # the X11 desktop backend: XTest input, XInput2 raw-event hooks, XFixes cursor, screen saver,
@@ -21,6 +21,8 @@ packages=(
     # end-to-end desktop tests: a virtual X server, a window manager, a third-party target, a
     # static and an animated cursor theme, and the keystroke tool the benchmark compares with
     xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
+    # browser control drives a real Chromium over the DevTools protocol
+    chromium
     # the Swing target of the desktop tests is compiled with javac
     default-jdk-headless
     # tests and benchmarks

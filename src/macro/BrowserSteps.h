@@ -14,6 +14,11 @@ class BrowserSteps {
 public:
     virtual ~BrowserSteps() = default;
 
+    // Start Load, before the first sheet: in named-browser mode the page named by the target
+    // window is bound for the whole load.
+    virtual void BeginLoad(const QString& targetWindow) = 0;
+    // After the last sheet: the bound page is let go.
+    virtual void EndLoad() = 0;
     // Before each cell: whether the load may go on, and whether with a browser (`usable`).
     virtual BrowserStepResult CheckTarget(bool& usable, QString& error) = 0;
     // WAITONBUSY(: the command's whole text.
@@ -27,10 +32,18 @@ public:
     virtual BrowserStepResult Quit(QString& error) = 0;
     // *LOV(: the value between the brackets.
     virtual BrowserStepResult PickListValue(const QString& value, QString& error) = 0;
+    // Where a cell is: its sheet, row and column, and the row's position in this run of the
+    // sheet (the first row run is 1).
+    struct CellPlace {
+        int sheet = 0;
+        int row = 0;
+        int column = 0;
+        int loadRow = 0;
+    };
     // *ML alone: a click on the column's field, or the focused element.
-    virtual BrowserStepResult Click(int sheet, int column, QString& error) = 0;
+    virtual BrowserStepResult Click(const CellPlace& place, QString& error) = 0;
     // A data cell's value into the column's field or the focused element.
-    virtual BrowserStepResult SetValue(int sheet, int column, const QString& value,
+    virtual BrowserStepResult SetValue(const CellPlace& place, const QString& value,
                                        QString& error) = 0;
 };
 

@@ -55,6 +55,8 @@ struct LoadRunner::RunState {
     bool escBaseline = false;
     bool skipEscCheck = false;
     bool browserUsable = false;
+    int row = 0;
+    int loadRow = 0; // the row's position in this run, from 1
     quint32 javaAtCellStart = 0;
     int expectedEvents = 0;
 };
@@ -167,6 +169,8 @@ LoadResult LoadRunner::RunLoad(int sheet, int firstRow, int lastRow, int firstCo
         if (env_.ui != nullptr) {
             env_.ui->SetColumnsDone(0);
         }
+        state.row = row;
+        state.loadRow = row - firstRow + 1;
         for (int col = firstCol; col <= lastCol; ++col) {
             switch (ProcessCell(sheet, row, col, state, errorText)) {
             case CellOutcome::Next:
@@ -385,7 +389,7 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
         return fromBrowser(env_.browser->PickListValue(Inner(text, 5), errorText));
     }
     if (upper == QLatin1String("*ML") && browser) {
-        return fromBrowser(env_.browser->Click(sheet, col, errorText));
+        return fromBrowser(env_.browser->Click({sheet, state.row, col, state.loadRow}, errorText));
     }
     if (Begins(upper, "*ML(") || Begins(upper, "*MR(") || Begins(upper, "*DL(")) {
         return Click(text, state, errorText);
@@ -460,7 +464,8 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
         const bool skip = value.isEmpty() && load_.runLoad.skipBlank;
         if (!skip) {
             const QString sent = value.toUpper() == QLatin1String("*CLEAR") ? QString() : value;
-            switch (env_.browser->SetValue(sheet, col, sent, errorText)) {
+            switch (
+                env_.browser->SetValue({sheet, state.row, col, state.loadRow}, sent, errorText)) {
             case BrowserStepResult::Ok:
                 Wait(SecondsToMs(load_.delays.dataDelay));
                 break;

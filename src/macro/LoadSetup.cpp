@@ -1,6 +1,7 @@
 #include "macro/LoadSetup.h"
 
 #include "loadfile/LoadDocument.h"
+#include "macro/BrowserSteps.h"
 #include "macro/ScriptEvents.h"
 
 namespace qv {
@@ -98,6 +99,10 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
             }
         }
         env.desktop.SetScreenSaverSuspended(true);
+        BrowserSteps* browser = load.runLoad.useBC ? env.browser : nullptr;
+        if (browser != nullptr) {
+            browser->BeginLoad(load.targetWindow);
+        }
         host.HideMainWindow();
         LoadUi* ui = env.ui;
         const bool showProgress = ui != nullptr && (load.options.progressBar || loadControl);
@@ -163,6 +168,9 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
             windows.LockMouse(false);
         }
 
+        if (browser != nullptr) {
+            browser->EndLoad();
+        }
         report.result = result;
         report.errorText = errorText;
         report.rows = runner.rowsLoaded();

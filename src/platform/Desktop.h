@@ -70,6 +70,13 @@ public:
     virtual void RaiseWindow(WindowId window) = 0;
     // A frame of a Java program, judged by what marks one on this desktop.
     virtual bool IsJavaWindow(WindowId window) = 0;
+    // The id of the process that owns the window, 0 when the window does not tell.
+    virtual qint64 WindowProcess(WindowId window) = 0;
+    // Puts the window into the band of windows kept above all others, or takes it out, without
+    // activating it: a window pinned there stays visible over windows activated later.
+    virtual void SetKeepAbove(WindowId window, bool above) = 0;
+    // Moves the window to the bottom of the stacking order.
+    virtual void LowerWindow(WindowId window) = 0;
 
     // Keyboard.
     virtual bool KeyDown(KeyRef key, KeyFlags flags) = 0;

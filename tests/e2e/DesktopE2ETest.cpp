@@ -3,6 +3,7 @@
 #include "macro/KeySender.h"
 #include "macro/WindowControl.h"
 #include "platform/HookCounters.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Hooks.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,21 @@ protected:
             QThread::msleep(5);
         }
         return true;
+    }
+
+    // Whether `upper` is stacked above `lower`, both listed among the top-level windows.
+    bool IsAbove(WindowId upper, WindowId lower) {
+        qsizetype upperAt = -1;
+        qsizetype lowerAt = -1;
+        const QList<WindowInfo> windows = desktop->TopLevelWindows(); // top first
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            if (windows[i].id == upper) {
+                upperAt = i;
+            } else if (windows[i].id == lower) {
+                lowerAt = i;
+            }
+        }
+        return upperAt >= 0 && lowerAt >= 0 && upperAt < lowerAt;
     }
 };
 
@@ -252,6 +269,76 @@ TEST_P(DesktopE2E, RecorderKeyHookReportsKeysTextAndRepeats) {
     }
     EXPECT_EQ(seen, QStringList({u"down Shift "_s, u"down Layout B"_s, u"down Layout B repeat"_s,
                                  u"up Layout B"_s, u"up Shift "_s, u"down F5 "_s, u"up F5 "_s}));
+}
+
+TEST_P(DesktopE2E, WindowProcessIsTheProgramThatOwnsTheWindow) {
+    auto a = StartForm(u"QV Owner A"_s);
+    auto b = StartForm(u"QV Owner B"_s);
+    Target term(*server, u"xterm"_s,
+                {u"-T"_s, u"QV Owner Term"_s, u"-e"_s, u"sh"_s, u"-c"_s, u"read line"_s});
+    ASSERT_TRUE(term.started()) << "xterm is missing";
+    const std::pair<QString, const Target*> cases[] = {
+        {u"QV Owner A"_s, a.get()}, {u"QV Owner B"_s, b.get()}, {u"QV Owner Term"_s, &term}};
+    for (const auto& [title, form] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_GT(form->pid(), 0);
+        EXPECT_EQ(desktop->WindowProcess(WaitForWindow(title)), form->pid());
+    }
+    // The root window names no process.
+    const auto x = x11::Connection::Open(server->display());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(desktop->WindowProcess(x->root()), 0);
+}
+
+TEST_P(DesktopE2E, KeptAboveWindowStaysOverWindowsActivatedLaterUntilReleased) {
+    auto pinnedForm = StartForm(u"QV Pinned"_s);
+    auto dialogForm = StartForm(u"QV Dialog"_s);
+    const WindowId pinned = WaitForWindow(u"QV Pinned"_s);
+    const WindowId dialog = WaitForWindow(u"QV Dialog"_s);
+    // Activating one and then the other: once the focus has moved, the manager has restacked.
+    const auto activate = [&](WindowId first, WindowId second) {
+        return desktop->SetForegroundWindow(first) && desktop->SetForegroundWindow(second);
+    };
+    ASSERT_TRUE(activate(pinned, dialog));
+    ASSERT_TRUE(Eventually([&] { return IsAbove(dialog, pinned); }));
+
+    desktop->SetKeepAbove(pinned, true);
+    EXPECT_TRUE(Eventually([&] { return IsAbove(pinned, dialog); }));
+    EXPECT_EQ(desktop->ForegroundWindow(), dialog); // not activated
+
+    if (!server->hasWindowManager()) {
+        // Nobody keeps the window up, and releasing it leaves the stacking as it is.
+        desktop->SetKeepAbove(pinned, false);
+        EXPECT_TRUE(IsAbove(pinned, dialog));
+        return;
+    }
+    const auto x = x11::Connection::Open(server->display());
+    ASSERT_TRUE(x);
+    const auto keptAbove = [&] {
+        const auto states = x->Property32(static_cast<xcb_window_t>(pinned),
+                                          x->Atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        return std::ranges::find(states, x->Atom("_NET_WM_STATE_ABOVE")) != states.end();
+    };
+    EXPECT_TRUE(Eventually(keptAbove));
+    ASSERT_TRUE(activate(pinned, dialog));
+    EXPECT_TRUE(IsAbove(pinned, dialog));
+
+    desktop->SetKeepAbove(pinned, false);
+    EXPECT_TRUE(Eventually([&] { return !keptAbove(); }));
+    ASSERT_TRUE(activate(pinned, dialog));
+    EXPECT_TRUE(IsAbove(dialog, pinned));
+}
+
+TEST_P(DesktopE2E, LoweredWindowGoesUnderEveryOtherWindow) {
+    auto bottom = StartForm(u"QV Bottom"_s);
+    auto top = StartForm(u"QV Top"_s);
+    const WindowId lowered = WaitForWindow(u"QV Top"_s);
+    const WindowId other = WaitForWindow(u"QV Bottom"_s);
+    ASSERT_TRUE(Eventually([&] { return IsAbove(lowered, other); }));
+
+    desktop->LowerWindow(lowered);
+    EXPECT_TRUE(Eventually([&] { return IsAbove(other, lowered); }));
+    EXPECT_EQ(desktop->TopLevelWindows().last().id, lowered);
 }
 
 TEST(X11Hooks, StartFailsHonestlyWithoutADisplay) {

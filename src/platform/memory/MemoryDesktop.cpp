@@ -1,6 +1,7 @@
 #include "platform/memory/MemoryDesktop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -63,9 +64,25 @@ WindowId MemoryDesktop::AddWindow(const QString& title, const QString& className
 }
 
 MemoryDesktop::Window* MemoryDesktop::Find(WindowId window) {
+    return const_cast<Window*>(std::as_const(*this).Find(window));
+}
+
+const MemoryDesktop::Window* MemoryDesktop::Find(WindowId window) const {
     const auto it = std::find_if(windows_.begin(), windows_.end(),
                                  [window](const Window& w) { return w.info.id == window; });
     return it == windows_.end() ? nullptr : &*it;
+}
+
+bool MemoryDesktop::Restack(WindowId window, bool top) {
+    const auto it = std::find_if(windows_.begin(), windows_.end(),
+                                 [window](const Window& w) { return w.info.id == window; });
+    if (it == windows_.end()) {
+        return false;
+    }
+    const Window w = *it;
+    windows_.erase(it);
+    windows_.insert(top ? windows_.begin() : windows_.end(), w);
+    return true;
 }
 
 void MemoryDesktop::SetMinimized(WindowId window, bool minimized) {
@@ -84,6 +101,17 @@ void MemoryDesktop::SetOwnProcess(WindowId window, bool own) {
     if (Window* w = Find(window)) {
         w->info.ownProcess = own;
     }
+}
+
+void MemoryDesktop::SetProcess(WindowId window, qint64 pid) {
+    if (Window* w = Find(window)) {
+        w->pid = pid;
+    }
+}
+
+bool MemoryDesktop::IsKeptAbove(WindowId window) const {
+    const Window* w = Find(window);
+    return w != nullptr && w->keptAbove;
 }
 
 void MemoryDesktop::SetTitle(WindowId window, const QString& title) {
@@ -192,21 +220,41 @@ bool MemoryDesktop::SetForegroundWindow(WindowId window) {
 }
 
 void MemoryDesktop::RaiseWindow(WindowId window) {
-    const auto it = std::find_if(windows_.begin(), windows_.end(),
-                                 [window](const Window& w) { return w.info.id == window; });
-    if (it == windows_.end()) {
+    if (!Restack(window, true)) {
         return;
     }
     Record(QStringLiteral("raise %1").arg(window));
-    Window w = *it;
-    w.info.visible = true;
-    windows_.erase(it);
-    windows_.insert(windows_.begin(), w);
+    windows_.front().info.visible = true;
 }
 
 bool MemoryDesktop::IsJavaWindow(WindowId window) {
     const Window* w = Find(window);
     return w != nullptr && w->java;
+}
+
+qint64 MemoryDesktop::WindowProcess(WindowId window) {
+    const Window* w = Find(window);
+    return w != nullptr ? w->pid : 0;
+}
+
+void MemoryDesktop::SetKeepAbove(WindowId window, bool above) {
+    Window* w = Find(window);
+    if (w == nullptr) {
+        return;
+    }
+    Record(QStringLiteral("keepabove %1 ").arg(window) +
+           (above ? QStringLiteral("on") : QStringLiteral("off")));
+    w->keptAbove = above;
+    // Entering the band brings the window over the others, as on a real desktop.
+    if (above) {
+        Restack(window, true);
+    }
+}
+
+void MemoryDesktop::LowerWindow(WindowId window) {
+    if (Restack(window, false)) {
+        Record(QStringLiteral("lower %1").arg(window));
+    }
 }
 
 void MemoryDesktop::SetKeyHeld(Key key, bool held) {

@@ -15,8 +15,9 @@ namespace qv {
 //
 // Actions are recorded as short texts: "down LCtrl", "up Tab", "down Home ext", "down key:V",
 // "chardown é", "charup é", "move 10,20", "button Left down", "foreground 3", "raise 3",
-// "restore 3", "maximize 3", "minimize 3", "close 3", "lock 10,20", "unlock",
-// "screensaver on" / "screensaver off", "screensaver reset".
+// "restore 3", "maximize 3", "minimize 3", "close 3", "keepabove 3 on" / "keepabove 3 off",
+// "lower 3", "lock 10,20", "unlock", "screensaver on" / "screensaver off", "screensaver reset".
+// Keeping a window above moves it on top; windows raised later still go over it here.
 // Its keyboard layout is a US layout unless the test changes it.
 class MemoryDesktop final : public Desktop {
 public:
@@ -30,6 +31,10 @@ public:
     void SetMinimized(WindowId window, bool minimized);
     void SetJava(WindowId window, bool java);
     void SetOwnProcess(WindowId window, bool own);
+    // The process WindowProcess answers for the window (0 until set).
+    void SetProcess(WindowId window, qint64 pid);
+    // Whether the window was last put into the kept-above band.
+    bool IsKeptAbove(WindowId window) const;
     void SetTitle(WindowId window, const QString& title);
     // The window does not accept the focus (SetForegroundWindow answers false).
     void RefuseFocus(WindowId window, bool refuse = true);
@@ -59,6 +64,9 @@ public:
     bool SetForegroundWindow(WindowId window) override;
     void RaiseWindow(WindowId window) override;
     bool IsJavaWindow(WindowId window) override;
+    qint64 WindowProcess(WindowId window) override;
+    void SetKeepAbove(WindowId window, bool above) override;
+    void LowerWindow(WindowId window) override;
 
     bool KeyDown(KeyRef key, KeyFlags flags) override;
     bool KeyUp(KeyRef key, KeyFlags flags) override;
@@ -84,9 +92,14 @@ private:
         WindowInfo info;
         bool java = false;
         bool refusesFocus = false;
+        bool keptAbove = false;
+        qint64 pid = 0;
     };
 
     Window* Find(WindowId window);
+    const Window* Find(WindowId window) const;
+    // Takes the window out of the Z-order and puts it back on top or at the bottom.
+    bool Restack(WindowId window, bool top);
     void Record(const QString& action);
     void RecordInput(const QString& action);
 

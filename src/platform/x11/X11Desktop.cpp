@@ -417,6 +417,36 @@ bool X11Desktop::IsJavaWindow(WindowId window) {
     return tree && xcb_query_tree_children_length(tree.get()) > 0;
 }
 
+qint64 X11Desktop::WindowProcess(WindowId window) {
+    // Our window ids are the clients' own windows (never a manager's frame), which carry it.
+    return conn_
+        ->Cardinal(static_cast<xcb_window_t>(window), conn_->Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL)
+        .value_or(0);
+}
+
+void X11Desktop::SetKeepAbove(WindowId window, bool above) {
+    const auto w = static_cast<xcb_window_t>(window);
+    if (HasWindowManager()) {
+        // The manager owns the stacking: it keeps the window in its top layer from now on.
+        conn_->SendRootMessage(w, conn_->Atom("_NET_WM_STATE"), above ? 1 : 0,
+                               conn_->Atom("_NET_WM_STATE_ABOVE"), XCB_NONE, 2);
+    } else if (above) {
+        // Without a manager nothing keeps it on top: raising it once is all there is, and
+        // unlike SetForegroundWindow the focus stays where it is.
+        const quint32 mode = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(conn_->get(), w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    }
+    conn_->Flush();
+}
+
+void X11Desktop::LowerWindow(WindowId window) {
+    // With a window manager the request is redirected to it, which lowers the frame.
+    const quint32 mode = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(conn_->get(), static_cast<xcb_window_t>(window),
+                         XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    conn_->Flush();
+}
+
 bool X11Desktop::KeyDown(KeyRef key, KeyFlags) {
     if (key.key == Key::CapsLock) {
         capsLock_.reset();

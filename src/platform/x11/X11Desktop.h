@@ -38,6 +38,9 @@ public:
     bool SetForegroundWindow(WindowId window) override;
     void RaiseWindow(WindowId window) override;
     bool IsJavaWindow(WindowId window) override;
+    qint64 WindowProcess(WindowId window) override;
+    void SetKeepAbove(WindowId window, bool above) override;
+    void LowerWindow(WindowId window) override;
 
     bool KeyDown(KeyRef key, KeyFlags flags) override;
     bool KeyUp(KeyRef key, KeyFlags flags) override;
