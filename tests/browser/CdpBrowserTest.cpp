@@ -243,6 +243,21 @@ TEST_F(CdpBrowserTest, APageThatNeverFinishesStaysBusy) {
     EXPECT_NE(browser_->State(page), PageState::Complete);
 }
 
+TEST_F(CdpBrowserTest, TrustedClicksArriveAsTheUsersOwnMouseClicks) {
+    for (const bool trusted : {false, true}) {
+        const BrowserPage page = OpenPath(QStringLiteral("rows.html"));
+        BrowserSettings settings;
+        settings.trustedClicks = trusted;
+        browser_->SetSettings(settings);
+        ElementQuery q = Query("BUTTON", "go", "", "");
+        EXPECT_EQ(browser_->ActOnField(page, q, {FieldAction::Kind::Click, {}, false}).result,
+                  SetValueResult::Done);
+        EXPECT_EQ(Eval(page, "window.clicked").toInt(), 1);
+        EXPECT_EQ(Eval(page, "window.trusted").toBool(), trusted);
+    }
+    browser_->SetSettings({});
+}
+
 TEST_F(CdpBrowserTest, LoopbackOnly) {
     struct Case {
         const char* address;

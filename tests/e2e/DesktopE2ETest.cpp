@@ -412,10 +412,6 @@ TEST_P(DesktopE2E, TypesIntoAThirdPartyTerminal) {
     QFile::remove(out);
 }
 
-std::string WindowManagerName(const ::testing::TestParamInfo<bool>& param) {
-    return param.param ? "WithWindowManager" : "WithoutWindowManager";
-}
-
 TEST_P(DesktopE2E, PastesAnnouncedTextRenderedOnlyWhenTheTargetAsks) {
     auto form = StartForm(u"QV Paste"_s);
     Target owner(*server, QStringLiteral(QV_TEST_CLIPBOARD_OWNER), {});
@@ -510,7 +506,7 @@ TEST_P(DesktopE2E, TypesIntoAJavaFrameAndTellsItIsJava) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(X11, DesktopE2E, ::testing::Values(false, true), WindowManagerName);
+INSTANTIATE_TEST_SUITE_P(X11, DesktopE2E, ::testing::Values(false, true), test::WindowManagerName);
 
 } // namespace
 } // namespace qv

@@ -65,4 +65,9 @@ protected:
                   }};
 };
 
+// The name of a test's parameter: with or without a window manager.
+inline std::string WindowManagerName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "WithWindowManager" : "WithoutWindowManager";
+}
+
 } // namespace qv::test
