@@ -33,6 +33,9 @@ public:
                                            int) override {
         return std::nullopt;
     }
+    std::optional<QString> AskText(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     QString Delimiter(QWidget*) override { return QStringLiteral("\t"); }
 };
 

@@ -32,6 +32,9 @@ public:
     void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
+    std::optional<QString> AskText(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
                                            int) override {
         return std::nullopt;

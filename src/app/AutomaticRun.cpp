@@ -2,6 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
+#include "browser/BrowserLoadSteps.h"
+#include "browser/CdpBrowser.h"
+#include "core/DebugLog.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "macro/LoadSetup.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <optional>
 
 namespace qv {
 
@@ -78,8 +82,22 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         err << text << '\n';
         err.flush();
     });
-    LoadRunner runner(load, LoadEnvironment{*system->desktop, *system->clipboard, counters,
-                                            *system->clock, system->hooks.get(), &windows});
+    LoadEnvironment environment{*system->desktop, *system->clipboard,  counters,
+                                *system->clock,   system->hooks.get(), &windows};
+    // Browser control attaches to Quorvane's own browser, or the one the settings name.
+    DebugLog log(paths);
+    std::unique_ptr<CdpBrowser> driver;
+    BrowserState browserState;
+    std::optional<BrowserLoadSteps> browser;
+    if (load.runLoad.useBC) {
+        driver = CdpBrowser::ForThisUser(system->desktop.get(),
+                                         [&log](const QString& line) { log.write(line); });
+        browser.emplace(*driver, browserState, load, *system->desktop,
+                        Waiter(*system->clock, [&counters] { return counters.stopRequested(); }),
+                        &windows);
+        environment.browser = &*browser;
+    }
+    LoadRunner runner(load, environment);
     AutomaticHost host(err);
     AllCellsScope scope(load);
     const LoadReport report = StartLoad(runner, host, scope);

@@ -1,6 +1,7 @@
 #include "app/StartLoadCommand.h"
 
 #include "app/TfrmQuorvane.h"
+#include "browser/BrowserLoadSteps.h"
 #include "core/DebugLog.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
@@ -51,20 +52,31 @@ LoadReport StartLoadCommand::Run() {
         if (!windows_) {
             windows_ = std::make_unique<LoadWindows>(progress_, &window_);
         }
-        LoadRunner runner(window_.Load(),
-                          LoadEnvironment{*desktop_.desktop, *desktop_.clipboard, counters_,
-                                          *desktop_.clock, desktop_.hooks.get(), windows_.get()});
+        LoadEnvironment environment{*desktop_.desktop, *desktop_.clipboard,  counters_,
+                                    *desktop_.clock,   desktop_.hooks.get(), windows_.get()};
+        std::optional<BrowserLoadSteps> browser;
+        if (BrowserDriver* driver = window_.browserDriver()) {
+            browser.emplace(*driver, window_.browserState(), window_.Load(), *desktop_.desktop,
+                            Waiter(*desktop_.clock, [this] { return counters_.stopRequested(); }),
+                            windows_.get());
+            environment.browser = &*browser;
+        }
+        LoadRunner runner(window_.Load(), environment);
         report = StartLoad(runner, *this, scope_);
     } catch (...) {
         // Whatever escapes the load goes to the log only; the program carries on.
-        if (!log_) {
-            log_ = std::make_unique<DebugLog>(AppPaths::forRunningProgram());
-        }
-        log_->write(QStringLiteral("Exception caught in SendData."));
+        WriteDebugLog(QStringLiteral("Exception caught in SendData."));
         SetStartLoadEnabled(true);
     }
     running_ = false;
     return report;
+}
+
+void StartLoadCommand::WriteDebugLog(const QString& line) {
+    if (!log_) {
+        log_ = std::make_unique<DebugLog>(AppPaths::forRunningProgram());
+    }
+    log_->write(line);
 }
 
 void StartLoadCommand::SetStartLoadEnabled(bool enabled) {

@@ -27,6 +27,8 @@ public:
 
     void SetDesktop(LoadDesktopRec desktop);
     bool HasDesktop() const { return desktop_.desktop != nullptr; }
+    // The desktop loads type into; null until one is set.
+    Desktop* desktop() const { return desktop_.desktop.get(); }
     HookCounters& counters() { return counters_; }
     // The titles of the desktop's windows for the Window boxes, without the program's own.
     QStringList ListWindows(const QString& mainWindowCaption);
@@ -34,6 +36,8 @@ public:
     // Runs a load; nothing when one is running. An exception escaping the load goes to the debug
     // log only.
     LoadReport Run();
+    // A line in the run's debug log (created, replacing the previous run's, on the first line).
+    void WriteDebugLog(const QString& line);
     bool running() const { return running_; }
 
     // LoadHost

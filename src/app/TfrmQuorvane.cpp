@@ -9,6 +9,7 @@
 #include "app/MessagePanel.h"
 #include "app/ProgressBarCommand.h"
 #include "app/StartLoadCommand.h"
+#include "browser/BrowserDriver.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
@@ -267,6 +268,9 @@ void TfrmQuorvane::CreateDialogs() {
     connect(options_, &TfrmOptions::optionsApplied, this, [this](bool modified) {
         // "Enable Macro Loads" switches Start Load.
         EnableByMode();
+        if (browser_) {
+            browser_->ApplySettings(BrowserSettings::Read(*OpenSettings(SettingsScope::User)));
+        }
         for (TEditGrid* grid : grids_) {
             grid->viewport()->update();
         }
@@ -292,6 +296,8 @@ void TfrmQuorvane::CreateDialogs() {
         }
         RefillGroupBox();
         SetModified(true);
+        // "Use Browser Control" switches the Browser Control menu.
+        ApplyProtection();
     });
     protect_ = new TfrmProtect(load_->protection, *prompts_, this);
     connect(protect_, &TfrmProtect::protectionApplied, this, [this] { ApplyProtection(); });
@@ -495,6 +501,15 @@ void TfrmQuorvane::CreateMenus() {
     });
 
     guards_.Add(ProtectionControls::Guard::Sort, mnuSort);
+    QMenu* browserMenu = tools->addMenu(QStringLiteral("&Browser Control"));
+    browserMenu->menuAction()->setObjectName(QStringLiteral("mnuBrowserControl"));
+    QAction* mnuSetupColumns = browserMenu->addAction(QStringLiteral("&Setup Columns"), this,
+                                                      [this] { ShowColumnSetup(current_); });
+    mnuSetupColumns->setObjectName(QStringLiteral("mnuSetupColumns"));
+    QAction* mnuOpenBrowser = browserMenu->addAction(QStringLiteral("&Open Browser"), this,
+                                                     [this] { OpenBrowserCommand(); });
+    mnuOpenBrowser->setObjectName(QStringLiteral("mnuOpenBrowser"));
+    guards_.Add(ProtectionControls::Guard::BrowserControlMenu, browserMenu->menuAction());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
@@ -870,6 +885,30 @@ LoadReport TfrmQuorvane::mnuSendDataClick() {
 void TfrmQuorvane::SetLoadDesktop(LoadDesktopRec desktop) {
     startLoad_->SetDesktop(std::move(desktop));
     selection_->SetWindowLister([this] { return startLoad_->ListWindows(windowTitle()); });
+}
+
+void TfrmQuorvane::SetBrowserDriver(std::unique_ptr<BrowserDriver> driver) {
+    browser_ = std::move(driver);
+    selection_->SetNamedBrowserFinder([this](const QString& title) {
+        return browser_ != nullptr && browser_->NamedPage(title).has_value();
+    });
+}
+
+void TfrmQuorvane::WriteDebugLog(const QString& line) {
+    startLoad_->WriteDebugLog(line);
+}
+
+void TfrmQuorvane::OpenBrowserCommand() {
+    QString problem;
+    if (!browser_) {
+        problem = QStringLiteral("Browser control is not available.");
+    } else if (browser_->OpenBrowser(problem)) {
+        return;
+    }
+    if (problem.isEmpty()) {
+        problem = QStringLiteral("The browser could not be opened.");
+    }
+    prompts_->Tell(this, problem, kErrorBoxCaption, QMessageBox::Critical);
 }
 
 void TfrmQuorvane::EnableByMode() {

@@ -2,6 +2,7 @@
 
 #include "app/ProtectionControls.h"
 #include "app/RecentFiles.h"
+#include "browser/BrowserState.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
 #include "ui/UserPrompts.h"
@@ -25,6 +26,7 @@ class QToolBar;
 
 namespace qv {
 
+class BrowserDriver;
 class CellTextBox;
 class ClipboardCommands;
 class CommentBox;
@@ -118,6 +120,16 @@ public:
     // no parent (a load minimises the main window, not the progress window).
     TfrmProgress* progressWindow() const { return progress_.get(); }
 
+    // The browser that Browser Control works with; null until one is given.
+    void SetBrowserDriver(std::unique_ptr<BrowserDriver> driver);
+    BrowserDriver* browserDriver() const { return browser_.get(); }
+    // What browser control keeps with the open load.
+    BrowserState& browserState() { return browserState_; }
+    // A line in the run's debug log.
+    void WriteDebugLog(const QString& line);
+    // Tools > Browser Control > Open Browser.
+    void OpenBrowserCommand();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -203,6 +215,9 @@ private:
     FindReplaceCommands* findReplace_ = nullptr;
     ClipboardCommands* clipboard_ = nullptr;
     std::unique_ptr<StartLoadCommand> startLoad_;
+    // Declared after startLoad_, so destroyed first: the driver may use the desktop it holds.
+    std::unique_ptr<BrowserDriver> browser_;
+    BrowserState browserState_;
 
     // Menus and toolbar.
     QAction* mnuSave_ = nullptr;

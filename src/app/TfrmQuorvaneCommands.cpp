@@ -85,6 +85,7 @@ void TfrmQuorvane::ResetMacroDialogs() {
     // A new or opened load: the Run Load answers start afresh and the grid shows its commands.
     selection_->ResetForNewLoad();
     commands_->ShowTable();
+    browserState_.Reset();
 }
 
 void TfrmQuorvane::RefillGroupBox() {

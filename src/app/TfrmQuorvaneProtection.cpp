@@ -1,5 +1,7 @@
 // The main window's protection, column setup and broken-rules parts.
+#include "app/StartLoadCommand.h"
 #include "app/TfrmQuorvane.h"
+#include "browser/ui/BrowserControlPage.h"
 #include "grid/BrokenRules.h"
 #include "grid/ui/TEditGrid.h"
 #include "grid/ui/TfrmTitle.h"
@@ -140,6 +142,9 @@ void TfrmQuorvane::ShowColumnSetup(TEditGrid* grid) {
     const ProtectionDecisions::Sheet& sheet = SheetProtection(grid);
     const bool macro = load_->mode == LoadMode::Macro;
     dialog.SetColumnEditsAllowed(macro && sheet.insertColumns, macro && sheet.deleteColumns);
+    auto* browserPage = new BrowserControlPage(browser_.get(), startLoad_->desktop());
+    browserPage->SetBrowserControlAllowed(macro && load_->options.enableMacro);
+    dialog.AddPage(browserPage);
     QFont font = grid->font();
     bool ok = false;
     const int size = load_->options.fontSize.toInt(&ok);

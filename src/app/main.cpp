@@ -4,6 +4,7 @@
 #include "app/StartLoadCommand.h"
 #include "app/TfrmQuorvane.h"
 #include "app/TfrmSplash.h"
+#include "browser/CdpBrowser.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "platform/SystemDesktop.h"
@@ -40,9 +41,13 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     }
     qv::TfrmQuorvane window(std::move(defaults), nullptr, nullptr, secrets.get());
     // Loads type into the windows of the display the program runs on.
+    qv::Desktop* loadDesktop = nullptr;
     if (std::optional<qv::LoadDesktopRec> desktop = qv::OpenSystemDesktop()) {
+        loadDesktop = desktop->desktop.get();
         window.SetLoadDesktop(std::move(*desktop));
     }
+    window.SetBrowserDriver(qv::CdpBrowser::ForThisUser(
+        loadDesktop, [&window](const QString& line) { window.WriteDebugLog(line); }));
     window.show();
     // The start-up actions wait until the splash has been seen.
     QTimer startUp;

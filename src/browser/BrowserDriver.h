@@ -1,9 +1,11 @@
 #pragma once
 
+#include "browser/BrowserSettings.h"
 #include "browser/ElementQuery.h"
 #include "platform/Desktop.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +77,14 @@ struct FieldOutcome {
 class BrowserDriver {
 public:
     virtual ~BrowserDriver() = default;
+
+    // Asked while a call waits for the browser: true ends the wait (Esc during a load). Null:
+    // nothing but the time-outs ends it.
+    virtual void SetStopCheck(std::function<bool()> stop) { Q_UNUSED(stop); }
+    // The longest wait for one answer of the page.
+    virtual void SetCallTimeout(int ms) { Q_UNUSED(ms); }
+    // The user changed the browser settings.
+    virtual void ApplySettings(const BrowserSettings& settings) { Q_UNUSED(settings); }
 
     // Whether a browser is there to work with (connecting to it first when needed).
     virtual bool IsAvailable() = 0;

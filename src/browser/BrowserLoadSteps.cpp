@@ -4,6 +4,8 @@
 #include "loadfile/LoadDocument.h"
 #include "macro/WindowControl.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -26,6 +28,9 @@ BrowserLoadSteps::BrowserLoadSteps(BrowserDriver& driver, BrowserState& state, L
 
 void BrowserLoadSteps::BeginLoad(const QString& targetWindow) {
     current_.reset();
+    driver_.SetStopCheck([waiter = waiter_] { return waiter.StopRequested(); });
+    // No single answer of the page is waited for longer than the page itself.
+    driver_.SetCallTimeout(std::max(2, load_.delays.browserTimeout) * 1000);
     if (load_.runLoad.ieOnly) {
         current_ = driver_.NamedPage(targetWindow);
     }
@@ -33,6 +38,7 @@ void BrowserLoadSteps::BeginLoad(const QString& targetWindow) {
 
 void BrowserLoadSteps::EndLoad() {
     current_.reset();
+    driver_.SetStopCheck({});
 }
 
 QString BrowserLoadSteps::NotActiveText() const {

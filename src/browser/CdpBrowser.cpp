@@ -3,6 +3,8 @@
 #include "browser/BrowserLauncher.h"
 #include "browser/CdpPipeTransport.h"
 #include "browser/PageScript.h"
+#include "core/AppPaths.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -84,6 +86,22 @@ CdpBrowser::~CdpBrowser() {
 void CdpBrowser::Log(const QString& line) const {
     if (log_) {
         log_(line);
+    }
+}
+
+std::unique_ptr<CdpBrowser> CdpBrowser::ForThisUser(Desktop* desktop, LogFunction log) {
+    const auto settings = OpenSettings(SettingsScope::User);
+    return std::make_unique<CdpBrowser>(
+        desktop, BrowserSettings::Read(*settings),
+        AppPaths::forRunningProgram().userDataFolder() + QStringLiteral("Browser"), std::move(log));
+}
+
+void CdpBrowser::ApplySettings(const BrowserSettings& settings) {
+    const bool otherBrowser = settings.debuggingPort != settings_.debuggingPort;
+    settings_ = settings;
+    if (otherBrowser && !ownBrowser_) {
+        Disconnect(); // the next call connects to the browser the settings now name
+        lastAttempt_.invalidate();
     }
 }
 

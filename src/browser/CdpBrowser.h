@@ -38,13 +38,20 @@ public:
     // Starts a browser of our own as a child talking over pipes; it ends with this object.
     bool Launch(const LaunchOptions& options, QString& problem);
 
-    // Asked while a call waits for the browser (Esc during a load).
-    void SetStopCheck(std::function<bool()> stop);
-    // The longest wait for one answer of the browser.
-    void SetCallTimeout(int ms);
+    // The browser of the user running the program: the settings of the user settings file and
+    // Quorvane's own profile in the per-user data folder.
+    static std::unique_ptr<CdpBrowser> ForThisUser(Desktop* desktop, LogFunction log);
+
+    void SetStopCheck(std::function<bool()> stop) override;
+    void SetCallTimeout(int ms) override;
+    void ApplySettings(const BrowserSettings& settings) override;
+    void SetDesktop(Desktop* desktop) {
+        desktop_ = desktop;
+        windowProcesses_.clear();
+    }
     qint64 BrowserProcessId() const { return browserPid_; }
     const BrowserSettings& settings() const { return settings_; }
-    void SetSettings(const BrowserSettings& settings) { settings_ = settings; }
+    void SetSettings(const BrowserSettings& settings) { ApplySettings(settings); }
 
     // Every page (tab) of the browser, in the order they were opened.
     QList<BrowserPage> Pages();

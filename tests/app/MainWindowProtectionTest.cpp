@@ -1,4 +1,5 @@
 #include "Child.h"
+#include "MenuItems.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "WhenShown.h"
@@ -54,22 +55,7 @@ protected:
 
     // A menu item by its path of captions from the menu bar.
     QAction* MenuItem(const QStringList& path) const {
-        QList<QAction*> actions = window->menuBar()->actions();
-        QAction* found = nullptr;
-        for (const QString& caption : path) {
-            found = nullptr;
-            for (QAction* action : actions) {
-                if (action->text() == caption) {
-                    found = action;
-                }
-            }
-            if (!found) {
-                ADD_FAILURE() << "no menu item " << path.join(u" > "_s).toStdString();
-                return nullptr;
-            }
-            actions = found->menu() ? found->menu()->actions() : QList<QAction*>{};
-        }
-        return found;
+        return test::MenuItem(window->menuBar(), path);
     }
     QAction* ToolButton(const QString& caption) const {
         for (QAction* action : window->findChild<QToolBar*>(u"ToolBar"_s)->actions()) {

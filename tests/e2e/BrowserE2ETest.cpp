@@ -73,9 +73,10 @@ TEST_P(BrowserE2E, TheForegroundWindowDecidesThePage) {
         const char* title;
     };
     for (const Case& c : {Case{rows, "Rows"}, Case{lov, "List of Values"}, Case{rows, "Rows"}}) {
-        ASSERT_TRUE(desktop->SetForegroundWindow(c.window));
         std::optional<BrowserPage> page;
+        // Asked again while waiting: a window manager may pass the focus around once more.
         EXPECT_TRUE(Pump([&] {
+            desktop->SetForegroundWindow(c.window);
             page = browser->ActivePage();
             return page && page->title == QLatin1String(c.title);
         })) << c.title;
@@ -89,8 +90,10 @@ TEST_P(BrowserE2E, TheForegroundWindowDecidesThePage) {
                           {QStringLiteral("-title"), QStringLiteral("Other Program")});
     const WindowId other = WaitForWindow(QStringLiteral("Other Program"));
     ASSERT_NE(other, 0u);
-    ASSERT_TRUE(desktop->SetForegroundWindow(other));
-    EXPECT_TRUE(Pump([&] { return !browser->ActivePage(); }));
+    EXPECT_TRUE(Pump([&] {
+        desktop->SetForegroundWindow(other);
+        return !browser->ActivePage();
+    }));
 
     // The window's full title names a page too, in any case; the page's own title alone also.
     const std::optional<BrowserPage> named =

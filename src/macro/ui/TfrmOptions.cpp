@@ -1,5 +1,6 @@
 #include "macro/ui/TfrmOptions.h"
 
+#include "browser/BrowserSettings.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "loadfile/LoadDocument.h"
@@ -263,8 +264,74 @@ TfrmOptions::TfrmOptions(LoadDocument& load, SecretStore& secrets, UserPrompts& 
     connect(cmbCharSet_, &QComboBox::currentIndexChanged, this, markChanged);
     connect(cmbFont_, &QFontComboBox::currentFontChanged, this, markChanged);
     connect(txtFontSize_, &QSpinBox::valueChanged, this, markChanged);
+    // Added after the changed flag is wired: the browser settings are the user's, and editing
+    // them does not change the load.
+    pages->addTab(CreateBrowserPage(), QStringLiteral("Browser"));
 
     ShowOptionValues();
+}
+
+QWidget* TfrmOptions::CreateBrowserPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    txtBrowserPath_ = new QLineEdit;
+    txtBrowserPath_->setObjectName(QStringLiteral("txtBrowserPath"));
+    txtBrowserPath_->setPlaceholderText(QStringLiteral("First Chromium-family browser found"));
+    txtBrowserPath_->setToolTip(
+        QStringLiteral("The browser Open Browser starts (Chromium, Chrome or Edge); empty: the "
+                       "first one found on the PATH"));
+    btnBrowserPath_ = new QPushButton(QStringLiteral("..."));
+    btnBrowserPath_->setObjectName(QStringLiteral("btnBrowserPath"));
+    btnBrowserPath_->setToolTip(QStringLiteral("Choose the browser program"));
+    connect(btnBrowserPath_, &QPushButton::clicked, this, [this] { ChooseBrowser(); });
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(txtBrowserPath_, 1);
+    pathRow->addWidget(btnBrowserPath_);
+    form->addRow(QStringLiteral("Browser Program"), pathRow);
+    txtDebuggingPort_ = new QLineEdit;
+    txtDebuggingPort_->setObjectName(QStringLiteral("txtDebuggingPort"));
+    txtDebuggingPort_->setToolTip(
+        QStringLiteral("The --remote-debugging-port of a browser you started yourself (a port, "
+                       "or 127.0.0.1:port); empty: Quorvane's own browser"));
+    form->addRow(QStringLiteral("Debugging Port"), txtDebuggingPort_);
+    txtBrowserHome_ = new QLineEdit;
+    txtBrowserHome_->setObjectName(QStringLiteral("txtBrowserHome"));
+    txtBrowserHome_->setToolTip(QStringLiteral("The page GOHOME opens"));
+    form->addRow(QStringLiteral("Home Page"), txtBrowserHome_);
+    chkTrustedClicks_ = new QCheckBox(QStringLiteral("Click with the Mouse"));
+    chkTrustedClicks_->setObjectName(QStringLiteral("chkTrustedClicks"));
+    chkTrustedClicks_->setToolTip(
+        QStringLiteral("Click page elements with mouse events at their place, for pages that "
+                       "ignore a plain click"));
+    form->addRow(chkTrustedClicks_);
+    return page;
+}
+
+void TfrmOptions::ShowBrowserSettings() {
+    const auto user = OpenSettings(SettingsScope::User);
+    const BrowserSettings browser = BrowserSettings::Read(*user);
+    txtBrowserPath_->setText(browser.path);
+    txtDebuggingPort_->setText(browser.debuggingPort);
+    txtBrowserHome_->setText(browser.home);
+    chkTrustedClicks_->setChecked(browser.trustedClicks);
+}
+
+void TfrmOptions::WriteBrowserSettings() {
+    BrowserSettings browser;
+    browser.path = txtBrowserPath_->text().trimmed();
+    browser.debuggingPort = txtDebuggingPort_->text().trimmed();
+    browser.home = txtBrowserHome_->text().trimmed();
+    browser.trustedClicks = chkTrustedClicks_->isChecked();
+    const auto user = OpenSettings(SettingsScope::User);
+    browser.Write(*user);
+}
+
+void TfrmOptions::ChooseBrowser() {
+    const auto choice =
+        prompts_.OpenFileName(this, txtBrowserPath_->text(), {QStringLiteral("Programs (*)")}, 1);
+    if (choice) {
+        txtBrowserPath_->setText(choice->path);
+    }
 }
 
 void TfrmOptions::showEvent(QShowEvent* event) {
@@ -304,6 +371,7 @@ void TfrmOptions::ShowOptionValues() {
     cmbCharSet_->setCurrentIndex(cmbCharSet_->findText(o.charSet, Qt::MatchExactly));
     txtCellComment_->setText(o.cellComment);
     chkAppsExport_->setChecked(false);
+    ShowBrowserSettings();
     EnableByMode();
     showing_ = false;
     changed_ = false;
@@ -393,6 +461,7 @@ void TfrmOptions::Confirm() {
         const auto system = OpenSettings(SettingsScope::System);
         WriteGlobalOptions(o, *user, *system);
     }
+    WriteBrowserSettings();
     // The global options are what every later load starts from as well.
     qv::LoadDefaults defaults = load_.defaults();
     defaults.options.charSet = o.charSet;

@@ -60,6 +60,11 @@ private:
     void SwapLoadMethodTitles();
     void ChooseColour(ColourPanel* panel);
     void OnShowMsgToggled(bool on);
+    // The Browser tab: the user's browser control settings, not a part of the load.
+    QWidget* CreateBrowserPage();
+    void ShowBrowserSettings();
+    void WriteBrowserSettings();
+    void ChooseBrowser();
 
     LoadDocument& load_;
     SecretStore& secrets_;
@@ -97,6 +102,11 @@ private:
     QLineEdit* txtUserName_ = nullptr;
     QLineEdit* txtPassword_ = nullptr;
     QLineEdit* txtResponsibility_ = nullptr;
+    QLineEdit* txtBrowserPath_ = nullptr;
+    QPushButton* btnBrowserPath_ = nullptr;
+    QLineEdit* txtDebuggingPort_ = nullptr;
+    QLineEdit* txtBrowserHome_ = nullptr;
+    QCheckBox* chkTrustedClicks_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     QPushButton* btnMakeDefault_ = nullptr;

@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "browser/BrowserSettings.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "loadfile/LoadDocument.h"
@@ -312,6 +313,54 @@ TEST_F(OptionsDialogTest, TurningOffToolbarMessagesAsksFirst) {
         showMsg->setChecked(true);
         EXPECT_EQ(prompts.script().asked.size(), 1) << "turning it on asks nothing";
     }
+}
+
+TEST_F(OptionsDialogTest, BrowserSettingsAreTheUsersAndSurviveOkOnly) {
+    BrowserSettings stored;
+    stored.path = u"/opt/chromium/chrome"_s;
+    stored.debuggingPort = u"9222"_s;
+    stored.home = u"http://127.0.0.1:8080/home"_s;
+    stored.trustedClicks = true;
+    stored.Write(*OpenSettings(SettingsScope::User));
+    auto load = NewLoadFromSettings();
+    TfrmOptions dialog(*load, secrets, prompts);
+    const auto edit = [&dialog](const char* name) {
+        return dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    auto* trusted = dialog.findChild<QCheckBox*>(u"chkTrustedClicks"_s);
+    const auto shown = [&] {
+        return QStringList{edit("txtBrowserPath")->text(), edit("txtDebuggingPort")->text(),
+                           edit("txtBrowserHome")->text(),
+                           trusted->isChecked() ? u"trusted"_s : u"plain"_s};
+    };
+    const auto read = [] {
+        const BrowserSettings s = BrowserSettings::Read(*OpenSettings(SettingsScope::User));
+        return QStringList{s.path, s.debuggingPort, s.home,
+                           s.trustedClicks ? u"trusted"_s : u"plain"_s};
+    };
+    const QStringList before = read();
+    const QStringList after{u"/usr/lib/chromium/chromium"_s, u"127.0.0.1:9333"_s, QString(),
+                            u"plain"_s};
+    const auto change = [&] {
+        prompts.script().files = {UserPrompts::FileChoice{after[0], 1}};
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"btnBrowserPath"_s), Qt::LeftButton);
+        edit("txtDebuggingPort")->setText(after[1]);
+        edit("txtBrowserHome")->clear();
+        trusted->setChecked(false);
+        EXPECT_EQ(shown(), after);
+    };
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        dialog.show();
+        EXPECT_EQ(shown(), read());
+        change();
+        // The browser settings belong to the user, not to the load.
+        EXPECT_FALSE(dialog.Changed());
+        (ok ? dialog.okButton() : dialog.cancelButton())->click();
+        EXPECT_EQ(read(), ok ? after : before);
+    }
+    EXPECT_FALSE(load->modified);
 }
 
 } // namespace
