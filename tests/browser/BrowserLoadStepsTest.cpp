@@ -163,4 +163,20 @@ TEST_F(BrowserLoadStepsTest, APageThatNeverFinishesIsWaitedForUpToTheTimeOutThen
     EXPECT_TRUE(state_.waitOnBusy);
 }
 
+TEST_F(BrowserLoadStepsTest, EscEndsTheWaitForABusyPage) {
+    const BrowserPage page = browser_->Pages().value(0);
+    browser_->Navigate(page, server_->Url(QStringLiteral("never-ends")));
+    ASSERT_TRUE(WaitFor([&] { return Eval(page, "document.title").toString() == "Never Ends"; }));
+    load_.delays.browserTimeout = 60;
+    const qint64 start = clock_.NowMs();
+    steps_ = std::make_unique<BrowserLoadSteps>(
+        *browser_, state_, load_, desktop_,
+        Waiter(clock_, [&] { return clock_.NowMs() - start > 300; }), &ui_);
+    steps_->BeginLoad(QStringLiteral("Never Ends"));
+    bool usable = false;
+    QString error;
+    EXPECT_EQ(steps_->CheckTarget(usable, error), BrowserStepResult::Stopped);
+    EXPECT_FALSE(usable);
+}
+
 } // namespace

@@ -181,6 +181,21 @@ TEST_F(CdpBrowserTest, APageScriptThatNeverReturnsTimesOutAndThePageStaysUsable)
     EXPECT_EQ(Eval(page, "1 + 1").toInt(), 2);
 }
 
+TEST_F(CdpBrowserTest, AnEndlessRunOfAlertsEndsWithTheCallTimeOut) {
+    const BrowserPage page = OpenPath(QStringLiteral("alerts.html"));
+    browser_->SetCallTimeout(1500);
+    ElementQuery nag = Query("BUTTON", "nag", "", "");
+    EXPECT_NE(browser_->ActOnField(page, nag, {FieldAction::Kind::Click, {}, false}).result,
+              SetValueResult::Done);
+    browser_->SetCallTimeout(10000);
+    EXPECT_TRUE(log_->join(u'\n').contains(QStringLiteral("again")));
+    ElementQuery calm = Query("INPUT", "calm", "", "");
+    EXPECT_EQ(
+        browser_->ActOnField(page, calm, {FieldAction::Kind::SetValue, QStringLiteral("ok"), true})
+            .result,
+        SetValueResult::Done);
+}
+
 TEST_F(CdpBrowserTest, TheFocusedElementAndItsDetails) {
     const BrowserPage page = OpenPath(QStringLiteral("fields.html"));
     Eval(page, "document.getElementById('notype').focus(), 0");
