@@ -258,8 +258,18 @@ void CdpBrowser::OnEvent(const QString& method, const QJsonObject& params, const
             }
             t.frames.removeIf([&](const Frame& f) { return f.channel == gone; });
         }
-    } else if (method == QLatin1String("Page.frameStartedLoading") ||
-               method == QLatin1String("Page.frameStoppedLoading")) {
+    } else if (method.startsWith(QLatin1String("Page."))) {
+        OnPageEvent(method, params, channel);
+    }
+}
+
+void CdpBrowser::OnPageEvent(const QString& method, const QJsonObject& params,
+                             const QString& channel) {
+    if (Target* target = TargetOfChannel(channel)) {
+        ++target->pageEvents; // what the page said before may no longer hold
+    }
+    if (method == QLatin1String("Page.frameStartedLoading") ||
+        method == QLatin1String("Page.frameStoppedLoading")) {
         // The main frame's id is the page's target id.
         Target* target = TargetOfChannel(channel);
         if (target != nullptr &&
@@ -466,15 +476,46 @@ std::optional<BrowserPage> CdpBrowser::ActivePage() {
     // The page found last time is asked first: it is nearly always the one.
     std::stable_partition(pages.begin(), pages.end(),
                           [this](const BrowserPage& p) { return p.targetId == lastActive_; });
-    const QString expression = PageScript::Call(QStringLiteral("hasFocus"), {});
+    // One small question per page: its focus, whether it is shown, and how far it has loaded
+    // (kept for the wait that follows, so that it costs no second exchange).
+    const QString probe = QStringLiteral(
+        "[document.hasFocus(), document.visibilityState === 'visible', document.readyState, "
+        "document.title]");
+    QList<BrowserPage> shown;
     for (BrowserPage& page : pages) {
-        const CdpReply reply = Evaluate(Attach(page.targetId), expression, true);
-        if (reply.ok() && reply.result.value(QStringLiteral("result"))
-                              .toObject()
-                              .value(QStringLiteral("value"))
-                              .toBool()) {
+        const QString channel = Attach(page.targetId);
+        const CdpReply reply = Evaluate(channel, probe, true);
+        const QJsonArray answer = reply.result.value(QStringLiteral("result"))
+                                      .toObject()
+                                      .value(QStringLiteral("value"))
+                                      .toArray();
+        if (!reply.ok() || !answer.at(1).toBool()) {
+            continue;
+        }
+        if (Target* target = FindTarget(page.targetId)) {
+            target->probedState = answer.at(2).toString();
+            target->probedAt = target->pageEvents;
+        }
+        page.window = foreground;
+        // The browser does not announce every change of a title; the document knows it.
+        page.title = answer.at(3).toString();
+        if (answer.at(0).toBool()) {
             lastActive_ = page.targetId;
-            page.window = foreground;
+            return page;
+        }
+        shown.append(page);
+    }
+    // The keyboard may be in the browser's own controls (the address bar after a page was
+    // opened from here): the page the focused window shows is the one, known by its title.
+    QString windowTitle;
+    for (const WindowInfo& w : desktop_->TopLevelWindows()) {
+        if (w.id == foreground) {
+            windowTitle = w.title;
+        }
+    }
+    for (const BrowserPage& page : shown) {
+        if (windowTitle.startsWith(page.title + QStringLiteral(" - "))) {
+            lastActive_ = page.targetId;
             return page;
         }
     }
@@ -546,12 +587,17 @@ std::optional<BrowserPage> CdpBrowser::NamedPage(const QString& title) {
 
 PageState CdpBrowser::State(const BrowserPage& page) {
     const QString channel = Attach(page.targetId);
-    const Target* target = FindTarget(page.targetId);
+    Target* target = FindTarget(page.targetId);
     if (channel.isEmpty() || target == nullptr) {
         return PageState::Failed;
     }
     if (target->navigating) {
         return PageState::Busy;
+    }
+    if (!target->probedState.isEmpty() && target->probedAt == target->pageEvents) {
+        // Nothing happened in the page since the look for the foreground page asked.
+        const QString probed = std::exchange(target->probedState, {});
+        return probed == QLatin1String("complete") ? PageState::Complete : PageState::Loading;
     }
     const CdpReply reply = Evaluate(channel, QStringLiteral("document.readyState"), true);
     if (!reply.ok()) {

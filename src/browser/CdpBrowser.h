@@ -93,6 +93,9 @@ private:
         QString url;
         QString channel;         // attached: the protocol's sessionId
         bool navigating = false; // between the start and the stop of the main frame's loading
+        quint64 pageEvents = 0;  // events of the page so far
+        QString probedState;     // the ready state the last look for the foreground page saw
+        quint64 probedAt = 0;    // ... when the page had sent this many events
         QList<Frame> frames;     // attached frames of other origins
     };
     class Element;
@@ -100,6 +103,7 @@ private:
     bool Adopt(std::unique_ptr<CdpConnection> connection, QString& problem);
     void Disconnect();
     void OnEvent(const QString& method, const QJsonObject& params, const QString& channel);
+    void OnPageEvent(const QString& method, const QJsonObject& params, const QString& channel);
     void Log(const QString& line) const;
     Target* FindTarget(const QString& targetId);
     Target* TargetOfChannel(const QString& channel);

@@ -104,6 +104,28 @@ TEST_P(BrowserE2E, TheForegroundWindowDecidesThePage) {
     EXPECT_FALSE(browser->NamedPage(QStringLiteral("Values - Chromium")));
 }
 
+TEST_P(BrowserE2E, APageOpenedFromHereIsFoundWhileTheAddressBarHasTheKeys) {
+    // A fresh window keeps the keyboard in its address bar when the page comes through the
+    // protocol; the page it shows is still the foreground page.
+    CdpBrowser::LaunchOptions options;
+    options.url = QStringLiteral("about:blank");
+    QString problem;
+    ASSERT_TRUE(browser->Launch(options, problem)) << problem.toStdString();
+    ASSERT_TRUE(Pump([&] { return !browser->Pages().isEmpty(); }));
+    browser->Navigate(browser->Pages().value(0), http.Url(QStringLiteral("lov.html")));
+    const WindowId window = WaitForBrowserWindow(QStringLiteral("List of Values - Chromium"));
+    ASSERT_NE(window, 0u);
+    std::optional<BrowserPage> page;
+    EXPECT_TRUE(Pump([&] {
+        desktop->SetForegroundWindow(window);
+        page = browser->ActivePage();
+        return page.has_value();
+    }));
+    if (page) {
+        EXPECT_EQ(page->title, QStringLiteral("List of Values"));
+    }
+}
+
 TEST_P(BrowserE2E, QuitClosesThePagesWindowAndLeavesTheOthers) {
     const WindowId rows = WaitForBrowserWindow(QStringLiteral("Rows - Chromium"));
     ASSERT_NE(rows, 0u);
