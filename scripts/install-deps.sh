@@ -23,6 +23,8 @@ packages=(
     xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
     # browser control drives a real Chromium over the DevTools protocol
     chromium
+    # scripts run in PHP's command-line interpreter
+    php-cli
     # the Swing target of the desktop tests is compiled with javac
     default-jdk-headless
     # tests and benchmarks
