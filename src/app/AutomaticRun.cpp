@@ -12,9 +12,12 @@
 #include "macro/ui/TfrmProgress.h"
 #include "platform/HookCounters.h"
 #include "platform/SystemDesktop.h"
+#include "script/ScriptHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTextStream>
+#include <QTimer>
 #include <optional>
 
 namespace qv {
@@ -39,6 +42,40 @@ public:
 private:
     QTextStream& err_;
 };
+
+// How long a script that ignores "EXIT" at the end of an automatic run is given before it is
+// ended: nobody is there to press "Abort PHP".
+constexpr int kScriptExitGraceMs = 5000;
+
+// The load's script in an automatic run: no dialogs (the host answers them as cancelled), its
+// console lines and errors on standard error.
+std::unique_ptr<ScriptHost> StartAutomaticScript(LoadDocument& load, const AppPaths& paths,
+                                                 Desktop* desktop, QTextStream& err) {
+    auto script = std::make_unique<ScriptHost>(load, paths);
+    ScriptHost* host = script.get();
+    const auto print = [&err](const QString& line) {
+        err << line << '\n';
+        err.flush();
+    };
+    QObject::connect(host, &ScriptHost::errorLine, print);
+    QObject::connect(host, &ScriptHost::scriptTabLine, print);
+    QObject::connect(host, &ScriptHost::infoLine, print);
+    QObject::connect(host, &ScriptHost::startFailed, print);
+    QObject::connect(host, &ScriptHost::stopped, [print](const QString& report) {
+        if (!report.isEmpty()) {
+            print(report);
+        }
+    });
+    QObject::connect(host, &ScriptHost::waitingForExit, host, [host] {
+        QTimer::singleShot(kScriptExitGraceMs, host, &ScriptHost::ForceStop);
+    });
+    host->SetDesktop(desktop);
+    if (!host->Start(load.script)) {
+        return nullptr;
+    }
+    host->CallScript(ScriptEventText::OnOpenFile.toString());
+    return script;
+}
 
 } // namespace
 
@@ -97,12 +134,33 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
                         &windows);
         environment.browser = &*browser;
     }
+    // The user asked to run this load, script included, unless --no-script says otherwise.
+    std::unique_ptr<ScriptHost> script;
+    if (!commandLine.noScript && ScriptHost::StartsWithPhpTag(load.script)) {
+        script = StartAutomaticScript(load, paths, system->desktop.get(), err);
+        if (!script) {
+            err << "Quorvane: the load's PHP script did not start; nothing was loaded (--no-script "
+                   "runs the load without it).\n";
+            return kRunFailed;
+        }
+        if (driver) {
+            script->SetBrowser(driver.get(), &browserState);
+        }
+        environment.script = script.get();
+    }
     LoadRunner runner(load, environment);
     AutomaticHost host(err);
     AllCellsScope scope(load);
     const LoadReport report = StartLoad(runner, host, scope);
     err << report.text << '\n';
     err.flush();
+    if (script) {
+        if (script->IsRunning()) {
+            script->CallScript(ScriptEventText::OnCloseFile.toString());
+        }
+        script->Stop();
+        QFile::remove(script->TemporaryScriptPath());
+    }
     switch (report.result) {
     case LoadResult::Completed:
         return kRunCompleted;

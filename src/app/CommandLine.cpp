@@ -2,8 +2,11 @@
 
 namespace qv {
 
-CommandLineRec ParseCommandLine(const QStringList& arguments) {
+CommandLineRec ParseCommandLine(const QStringList& given) {
     CommandLineRec rec;
+    // Wherever it stands, --no-script is an option, never a part of a file name.
+    QStringList arguments = given;
+    rec.noScript = arguments.removeAll(QStringLiteral("--no-script")) > 0;
     if (arguments.isEmpty()) {
         return rec;
     }
@@ -68,12 +71,15 @@ CommandLineRec ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvane [-AUTO] [FILE]\n"
+        "Usage: quorvane [-AUTO] [--no-script] [FILE]\n"
         "Loads tabular data into other applications through their user interface.\n"
         "\n"
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
         "                a path with blanks may be given unquoted\n"
-        "  -AUTO FILE    open FILE, run the whole load without showing any window, and exit\n"
+        "  -AUTO FILE    open FILE, run the whole load without showing any window, and exit;\n"
+        "                a PHP script in FILE runs with it\n"
+        "  --no-script   do not start the PHP script that FILE carries (with -AUTO or in the\n"
+        "                window, which otherwise asks once per file before starting it)\n"
         "  --dump FILE   print a JSON description of a load file or forms recording and exit\n"
         "  --convert IN OUT\n"
         "                open IN and save it as OUT (.qvn plain, .qvnx enciphered, .frp\n"

@@ -11,8 +11,11 @@ struct CommandLineRec {
     enum class Action { Open, Version, Help, Dump, Convert, Invalid };
     Action action = Action::Open;
     bool automaticRun = false; // first argument "-AUTO", any case
-    QString file;              // the remaining arguments joined by blanks, trimmed
-    QString output;            // --convert: the file to write
+    // --no-script: the script a load file carries is not started when the file is opened (in
+    // the window or an automatic run).
+    bool noScript = false;
+    QString file;   // the remaining arguments joined by blanks, trimmed
+    QString output; // --convert: the file to write
     // --dump, --convert: the answer to a forms recording's header question. --first and --last
     // give the positions of the first and last value of the first repeating record, counted
     // over the recording's editable values from 1; each --click-field an item.block.form whose

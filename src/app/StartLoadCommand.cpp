@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
+#include "script/ScriptHost.h"
 #include "ui/UserPrompts.h"
 
 #include <QAction>
@@ -54,6 +55,8 @@ LoadReport StartLoadCommand::Run() {
         }
         LoadEnvironment environment{*desktop_.desktop, *desktop_.clipboard,  counters_,
                                     *desktop_.clock,   desktop_.hooks.get(), windows_.get()};
+        // The load's events reach the script that runs in the window.
+        environment.script = &window_.scriptHost();
         std::optional<BrowserLoadSteps> browser;
         if (BrowserDriver* driver = window_.browserDriver()) {
             browser.emplace(*driver, window_.browserState(), window_.Load(), *desktop_.desktop,

@@ -9,6 +9,7 @@
 #include "app/MessagePanel.h"
 #include "app/ProgressBarCommand.h"
 #include "app/StartLoadCommand.h"
+#include "app/WindowScriptSurface.h"
 #include "browser/BrowserDriver.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
@@ -25,6 +26,9 @@
 #include "macro/ui/TfrmOptions.h"
 #include "macro/ui/TfrmProgress.h"
 #include "macro/ui/TfrmSelection.h"
+#include "script/ScriptHost.h"
+#include "script/ui/ScriptCommands.h"
+#include "script/ui/ScriptTab.h"
 #include "ui/DialogPrompts.h"
 #include "ui/WaitCursor.h"
 
@@ -110,7 +114,13 @@ TfrmQuorvane::TfrmQuorvane(LoadDefaults defaults, std::unique_ptr<UserPrompts> p
     resize(1000, 700);
 }
 
-TfrmQuorvane::~TfrmQuorvane() = default;
+TfrmQuorvane::~TfrmQuorvane() {
+    // The script's last reports have nobody to show them to.
+    if (script_) {
+        script_->disconnect();
+        script_.reset();
+    }
+}
 
 // --- Construction ---------------------------------------------------------------------------
 
@@ -196,7 +206,8 @@ void TfrmQuorvane::CreateSheets() {
     splitter_->setStretchFactor(1, 1);
     layout->addWidget(splitter_, 1);
     tabs_->addTab(dataPage, QStringLiteral("Data"));
-    tabs_->addTab(new QWidget(tabs_), QStringLiteral("Script"));
+    scriptTab_ = new ScriptTab(tabs_);
+    tabs_->addTab(scriptTab_, QStringLiteral("Script"));
 
     connect(txtCellText_, &CellTextBox::textEdited, this, [this](const QString& text) {
         const CellPos cur = current_->Model().Current();
@@ -305,6 +316,7 @@ void TfrmQuorvane::CreateDialogs() {
     progress_ = std::make_unique<TfrmProgress>(
         [this] { return load_->mode == LoadMode::Macro && load_->options.enableMacro; });
     startLoad_ = std::make_unique<StartLoadCommand>(*this, *prompts_, *progress_, *selection_);
+    CreateScripting();
 
     forms_ = new FormsPlaybackView(*load_, *prompts_, this);
     forms_->Attach(tabs_, grids_, txtCellText_);
@@ -511,6 +523,7 @@ void TfrmQuorvane::CreateMenus() {
     mnuOpenBrowser->setObjectName(QStringLiteral("mnuOpenBrowser"));
     guards_.Add(ProtectionControls::Guard::BrowserControlMenu, browserMenu->menuAction());
 
+    menuBar()->addMenu(scriptCommands_->mnuScript());
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* guide = help->addAction(QStringLiteral("&User Guide"), this, [] {
         const QString index =
@@ -731,6 +744,7 @@ void TfrmQuorvane::RefreshAfterLoad() {
     RefillGroupBox();
     txtDescription_->setPlainText(load_->notes);
     txtCellText_->setText(QString());
+    scriptCommands_->ShowLoadScript(load_->script);
     resetting_ = false;
     current_ = grids_[LoadDocument::Main];
     ShowDataSize(current_);
@@ -741,9 +755,12 @@ void TfrmQuorvane::RefreshAfterLoad() {
 }
 
 bool TfrmQuorvane::NewLoad(LoadMode mode) {
+    // The script hears of the close even when the user then keeps the load.
+    CallScriptEvent(ScriptEventText::OnCloseFile);
     if (!ConfirmSaveChanges()) {
         return false;
     }
+    script_->Stop();
     resetting_ = true;
     load_->NewLoad(mode);
     resetting_ = false;
@@ -816,6 +833,9 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
         }
         path = choice->path;
     }
+    // The open load is discarded now: its script closes with it.
+    CallScriptEvent(ScriptEventText::OnCloseFile);
+    script_->Stop();
     OpenOutcome outcome;
     {
         const WaitCursor wait;
@@ -836,11 +856,14 @@ void TfrmQuorvane::OpenLoadFile(const QString& given) {
     }
     if (outcome.opened) {
         AddRecentFile(load_->currentFile);
+        StartOpenedFileScript();
     }
 }
 
 bool TfrmQuorvane::SaveLoadFile(bool saveAs) {
     CommitPendingEdits();
+    // First, so that what the script changes now is saved; sent even if the save is cancelled.
+    CallScriptEvent(ScriptEventText::OnSaveFile);
     if (load_->mode == LoadMode::FormsPlayback && !forms_->ConfirmBrokenRules()) {
         return false;
     }
@@ -884,11 +907,13 @@ LoadReport TfrmQuorvane::mnuSendDataClick() {
 
 void TfrmQuorvane::SetLoadDesktop(LoadDesktopRec desktop) {
     startLoad_->SetDesktop(std::move(desktop));
+    script_->SetDesktop(startLoad_->desktop());
     selection_->SetWindowLister([this] { return startLoad_->ListWindows(windowTitle()); });
 }
 
 void TfrmQuorvane::SetBrowserDriver(std::unique_ptr<BrowserDriver> driver) {
     browser_ = std::move(driver);
+    script_->SetBrowser(browser_.get(), &browserState_);
     selection_->SetNamedBrowserFinder([this](const QString& title) {
         return browser_ != nullptr && browser_->NamedPage(title).has_value();
     });
@@ -913,8 +938,10 @@ void TfrmQuorvane::OpenBrowserCommand() {
 
 void TfrmQuorvane::EnableByMode() {
     icnShowHideGrids_->setEnabled(load_->mode == LoadMode::Macro);
-    mnuSendData_->setEnabled(load_->mode == LoadMode::Macro && load_->options.enableMacro &&
-                             !startLoad_->running());
+    // A running script may take Start Load over in any load (its "OnStartLoad" event).
+    mnuSendData_->setEnabled(
+        ((load_->mode == LoadMode::Macro && load_->options.enableMacro) || script_->IsRunning()) &&
+        !startLoad_->running());
     mnuProgress_->setEnabled(load_->mode == LoadMode::Macro);
     forms_->EnableByMode();
 }
@@ -934,6 +961,7 @@ void TfrmQuorvane::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    scriptCommands_->CloseForExit();
     auto settings = OpenSettings(SettingsScope::User);
     recent_.Write(*settings);
     event->accept();

@@ -32,6 +32,10 @@ class ClipboardCommands;
 class CommentBox;
 class FindReplaceCommands;
 class FormsPlaybackView;
+class ScriptCommands;
+class ScriptHost;
+class ScriptTab;
+class WindowScriptSurface;
 class SecretStore;
 class StartLoadCommand;
 class TEditGrid;
@@ -130,6 +134,14 @@ public:
     // Tools > Browser Control > Open Browser.
     void OpenBrowserCommand();
 
+    // The load's PHP script: its host, the Script tab and the Script menu's commands.
+    ScriptHost& scriptHost() const { return *script_; }
+    ScriptCommands& scriptCommands() const { return *scriptCommands_; }
+    ScriptTab* scriptTab() const { return scriptTab_; }
+    // Whether opening a file whose script begins with the PHP tag starts that script (after the
+    // user agreed for that file); off with --no-script.
+    void SetAutomaticScriptStart(bool on) { automaticScriptStart_ = on; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -163,6 +175,14 @@ private:
     // The header and footer sheets back to their least height, the main sheet taking the rest.
     void ShrinkHeaderAndFooter();
     void RefreshTitlesFromFirstRow(TEditGrid* grid);
+
+    // Scripting.
+    void CreateScripting();
+    // Sends the event to the script when one runs.
+    void CallScriptEvent(QStringView event);
+    // After a file was opened: its script starts when it begins with the PHP tag and the user
+    // agrees (asked once per file and script).
+    void StartOpenedFileScript();
 
     // Macro commands.
     void ShowCommandsDialog();
@@ -218,6 +238,13 @@ private:
     // Declared after startLoad_, so destroyed first: the driver may use the desktop it holds.
     std::unique_ptr<BrowserDriver> browser_;
     BrowserState browserState_;
+    // The host is declared after what it uses (the load, the surface, the Run Load dialog's
+    // answers, the browser), so it goes first.
+    std::unique_ptr<WindowScriptSurface> scriptSurface_;
+    std::unique_ptr<ScriptHost> script_;
+    ScriptTab* scriptTab_ = nullptr;
+    ScriptCommands* scriptCommands_ = nullptr;
+    bool automaticScriptStart_ = true;
 
     // Menus and toolbar.
     QAction* mnuSave_ = nullptr;

@@ -40,6 +40,7 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
         splash->ShowFading();
     }
     qv::TfrmQuorvane window(std::move(defaults), nullptr, nullptr, secrets.get());
+    window.SetAutomaticScriptStart(!commandLine.noScript);
     // Loads type into the windows of the display the program runs on.
     qv::Desktop* loadDesktop = nullptr;
     if (std::optional<qv::LoadDesktopRec> desktop = qv::OpenSystemDesktop()) {

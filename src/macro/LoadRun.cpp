@@ -356,9 +356,19 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
     if (Begins(upper, "GOURL(") && browser) {
         return fromBrowser(env_.browser->Navigate(text, errorText));
     }
-    if (Begins(upper, "PHP(") && env_.script != nullptr && env_.script->IsRunning()) {
-        env_.script->CallScript(Inner(text, 4));
-        return CellOutcome::Next;
+    if (Begins(upper, "PHP(")) {
+        if (env_.script != nullptr && env_.script->IsRunning()) {
+            env_.script->CallScript(Inner(text, 4));
+            return CellOutcome::Next;
+        }
+        // Typing the call into the target would put a script's name in the user's data; the
+        // load cannot do what the cell asks, so it stops there.
+        static const char* const kSheetNames[3] = {"header", "main", "footer"};
+        errorText = QStringLiteral("The cell '%1' (%2 sheet, column %3, row %4) calls the script, "
+                                   "but no script is running.")
+                        .arg(text, QLatin1String(kSheetNames[sheet]), QString::number(col),
+                             QString::number(state.row));
+        return CellOutcome::Error;
     }
     if (browser) {
         if (Begins(upper, "GOBACK")) {

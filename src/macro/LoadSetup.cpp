@@ -174,14 +174,16 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
         report.result = result;
         report.errorText = errorText;
         report.rows = runner.rowsLoaded();
-        report.elapsedMs = clock.NowMs() - start;
-        report.text = LoadReportText(result, errorText, report.rows, report.elapsedMs);
         if (!automatic) {
             host.BringBackMainWindow();
         }
         if (scriptRunning()) {
             script->CallScript(QStringLiteral("OnCompleteLoad"));
         }
+        // The time covers the script's closing work and the main window's return: the user
+        // waited for both before the load was over.
+        report.elapsedMs = clock.NowMs() - start;
+        report.text = LoadReportText(result, errorText, report.rows, report.elapsedMs);
         if (!automatic) {
             host.ShowReport(report.text);
         }

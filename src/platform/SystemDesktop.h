@@ -6,6 +6,7 @@
 #include "platform/InputHooks.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -34,5 +35,9 @@ std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem = nullptr);
 // Registers load files (.qvn, .qvnx) and forms playback files (.frp) with the system's desktop,
 // to open with `executable`. Failures are silent: the program works without the registration.
 void RegisterSystemFileTypes(const QString& executable);
+
+// The command line of the desktop's default text editor, "%f" standing for the file to open; the
+// desktop's generic opener when no editor is set up. Empty when there is neither.
+QStringList SystemTextEditorCommand();
 
 } // namespace qv

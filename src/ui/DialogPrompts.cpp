@@ -16,6 +16,18 @@ QMessageBox::StandardButton DialogPrompts::Ask(QWidget* parent, const QString& t
     return QMessageBox::StandardButton(box.exec());
 }
 
+QMessageBox::StandardButton
+DialogPrompts::AskWithDefault(QWidget* parent, const QString& text, const QString& caption,
+                              QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                              QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+    }
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void DialogPrompts::Tell(QWidget* parent, const QString& text, const QString& caption,
                          QMessageBox::Icon icon) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
@@ -28,6 +40,17 @@ std::optional<QString> DialogPrompts::AskText(QWidget* parent, const QString& pr
     bool ok = false;
     const QString text =
         QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<QString> DialogPrompts::EditText(QWidget* parent, const QString& prompt,
+                                               const QString& caption, const QString& value) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) {
         return std::nullopt;
     }

@@ -12,8 +12,15 @@ public:
                                     QMessageBox::Icon icon) override;
     void Tell(QWidget* parent, const QString& text, const QString& caption,
               QMessageBox::Icon icon) override;
+    QMessageBox::StandardButton AskWithDefault(QWidget* parent, const QString& text,
+                                               const QString& caption,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::Icon icon,
+                                               QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> AskText(QWidget* parent, const QString& prompt,
                                    const QString& caption) override;
+    std::optional<QString> EditText(QWidget* parent, const QString& prompt, const QString& caption,
+                                    const QString& value) override;
     std::optional<FileChoice> OpenFileName(QWidget* parent, const QString& current,
                                            const QStringList& filters, int filterIndex) override;
     std::optional<FileChoice> SaveFileName(QWidget* parent, const QString& current,

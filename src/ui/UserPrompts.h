@@ -21,9 +21,27 @@ public:
     virtual void Tell(QWidget* parent, const QString& text, const QString& caption,
                       QMessageBox::Icon icon = QMessageBox::Information) = 0;
 
+    // A question whose Enter key presses `defaultButton`. Answerers that do not care which
+    // button is the default answer it as Ask.
+    virtual QMessageBox::StandardButton AskWithDefault(QWidget* parent, const QString& text,
+                                                       const QString& caption,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::Icon icon,
+                                                       QMessageBox::StandardButton defaultButton) {
+        Q_UNUSED(defaultButton);
+        return Ask(parent, text, caption, buttons, icon);
+    }
+
     // A line of text ("Enter name of new group:"); nothing when cancelled.
     virtual std::optional<QString> AskText(QWidget* parent, const QString& prompt,
                                            const QString& caption) = 0;
+    // A line of text that starts as `value`; nothing when cancelled. Answerers that ignore the
+    // starting text answer it as AskText.
+    virtual std::optional<QString> EditText(QWidget* parent, const QString& prompt,
+                                            const QString& caption, const QString& value) {
+        Q_UNUSED(value);
+        return AskText(parent, prompt, caption);
+    }
 
     struct FileChoice {
         QString path;

@@ -79,3 +79,45 @@ TEST(ParseCommandLine, FileCommandsTakeTheHeaderAnswer) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ParseCommandLine, NoScriptIsAnOptionWhereverItStands) {
+    struct Case {
+        QStringList args;
+        CommandLineRec::Action action;
+        bool automatic;
+        QString file;
+    } const cases[] = {
+        {{u"-AUTO"_s, u"--no-script"_s, u"/data/my"_s, u"load.qvn"_s},
+         CommandLineRec::Action::Open,
+         true,
+         u"/data/my load.qvn"_s},
+        {{u"--no-script"_s, u"-AUTO"_s, u"/data/a.qvn"_s},
+         CommandLineRec::Action::Open,
+         true,
+         u"/data/a.qvn"_s},
+        {{u"/data/a.qvn"_s, u"--no-script"_s},
+         CommandLineRec::Action::Open,
+         false,
+         u"/data/a.qvn"_s},
+        {{u"--dump"_s, u"--no-script"_s, u"a.qvn"_s},
+         CommandLineRec::Action::Dump,
+         false,
+         u"a.qvn"_s},
+    };
+    for (const Case& c : cases) {
+        const CommandLineRec rec = ParseCommandLine(c.args);
+        const std::string label = c.args.join(u' ').toStdString();
+        EXPECT_TRUE(rec.noScript) << label;
+        EXPECT_EQ(rec.action, c.action) << label;
+        EXPECT_EQ(rec.automaticRun, c.automatic) << label;
+        EXPECT_EQ(rec.file, c.file) << label;
+    }
+    EXPECT_FALSE(ParseCommandLine({u"-AUTO"_s, u"/data/a.qvn"_s}).noScript);
+    EXPECT_TRUE(UsageText().contains(u"--no-script"_s));
+}
+
+} // namespace
+} // namespace qv

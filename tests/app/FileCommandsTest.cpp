@@ -203,3 +203,34 @@ TEST(FileCommands, ConvertWritesAPlaybackFileThatOpensWithoutQuestions) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(FileCommands, DumpAndConvertNeverStartTheLoadsScript) {
+    const QString folder = test::MakeTempFolder(u"no-script"_s);
+    const QString marker = folder + u"/script-ran"_s;
+    LoadDocument load{LoadDefaults{}};
+    load.script = u"<?php\nfile_put_contents('%1', 'ran');\n"_s.arg(marker);
+    const QString path = folder + u"/scripted.qvn"_s;
+    ASSERT_TRUE(SaveLoadFile(load, path, false).saved);
+
+    const ProcessRun dump = Quorvane({u"--dump"_s, path});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const ProcessRun convert = Quorvane({u"--convert"_s, path, folder + u"/copy.qvn"_s});
+    EXPECT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+    EXPECT_FALSE(QFile::exists(marker));
+    // The copy still carries the script.
+    LoadDocument copy{LoadDefaults{}};
+    ASSERT_TRUE(OpenLoadFile(copy, folder + u"/copy.qvn"_s, nullptr).opened);
+    EXPECT_EQ(copy.script, load.script.trimmed());
+
+    // The script does write the marker when php runs it.
+    QProcess php;
+    php.start(u"php"_s, {u"-r"_s, u"?>"_s + copy.script});
+    ASSERT_TRUE(php.waitForFinished(30000));
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+} // namespace
+} // namespace qv

@@ -437,12 +437,18 @@ TEST_F(LoadRunTest, ScriptCommandsAndHooksGoToARunningScriptOnly) {
               (QStringList{u"lookup(3)"_s, u"OnCell(1,1)"_s, u"OnCell(2,1)"_s, u"OnRow(1)"_s}));
     EXPECT_EQ(seen, QStringList{u"paste:x"_s});
 
+    // Without a script the call is not typed into the target: the load stops at that cell.
     script.running = false;
     script.calls.clear();
     seen.clear();
-    EXPECT_EQ(Run(), LoadResult::Completed);
+    load.main().SetCells(1, 2, u"before"_s);
+    load.main().SetCells(2, 2, u"php(check)"_s);
+    QString failure;
+    EXPECT_EQ(Run(2, 2, &failure), LoadResult::Failed);
     EXPECT_TRUE(script.calls.isEmpty());
-    EXPECT_EQ(seen, (QStringList{u"paste:PHP(lookup(3))"_s, u"paste:x"_s}));
+    EXPECT_EQ(seen, QStringList{u"paste:before"_s});
+    EXPECT_EQ(failure, u"The cell 'php(check)' (main sheet, column 2, row 2) calls the script, but "
+                       "no script is running."_s);
 
     script.running = true;
     script.calls.clear();
@@ -550,6 +556,34 @@ TEST_F(StartLoadTest, RunsTheThreeSheetsInOrderAndReports) {
     EXPECT_TRUE(ui.events.contains(u"progress shown"_s));
     EXPECT_EQ(ui.events.last(), u"progress hidden"_s);
     EXPECT_FALSE(hooks.IsRunning(InputHooks::Hook::Esc));
+}
+
+TEST_F(StartLoadTest, TheReportedTimeIncludesTheClosingEventAndTheMainWindowsReturn) {
+    Row(1, {u"m1"_s});
+    struct SlowScript final : public ScriptEvents {
+        FakeClock& clock;
+        QStringList& events;
+        explicit SlowScript(FakeClock& c, QStringList& e) : clock(c), events(e) {}
+        bool IsRunning() const override { return true; }
+        void CallScript(const QString& call) override {
+            if (call == u"OnCompleteLoad") {
+                events << call;
+                clock.Sleep(61'000);
+            }
+        }
+        bool MacroCancelled() const override { return false; }
+        void ClearMacroCancel() override {}
+    } slow(clock, host.events);
+    LoadRunner other(
+        load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks, &ui, &slow, nullptr});
+    const LoadReport report = StartLoad(other, host, scope);
+    EXPECT_EQ(report.elapsedMs, 61'000);
+    EXPECT_TRUE(report.text.endsWith(u"Time:\t1 mins, 1 secs"_s)) << report.text.toStdString();
+    const qsizetype back = host.events.indexOf(u"main back"_s);
+    const qsizetype complete = host.events.indexOf(u"OnCompleteLoad"_s);
+    const qsizetype shown = host.events.indexOf(u"report "_s + report.text);
+    EXPECT_TRUE(back >= 0 && back < complete && complete < shown)
+        << host.events.join(u", "_s).toStdString();
 }
 
 TEST_F(StartLoadTest, AStopInTheHeaderSkipsTheOtherSheets) {

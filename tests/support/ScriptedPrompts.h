@@ -68,6 +68,19 @@ public:
         state_->texts.pop_front();
         return text;
     }
+    // Recorded as "caption: prompt [starting text]"; answered from `texts` as AskText.
+    std::optional<QString> EditText(QWidget*, const QString& prompt, const QString& caption,
+                                    const QString& value) override {
+        state_->textQuestions << caption + QStringLiteral(": ") + prompt + QStringLiteral(" [") +
+                                     value + u']';
+        if (state_->texts.empty()) {
+            ADD_FAILURE() << "unexpected text question: " << prompt.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> text = state_->texts.front();
+        state_->texts.pop_front();
+        return text;
+    }
     std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
                                            int) override {
         return NextFile();

@@ -263,6 +263,10 @@ void TfrmProgress::SetCellText(const QString& text) {
     lblInfoText_->repaint();
 }
 
+QString TfrmProgress::CellText() const {
+    return lblInfoText_->text();
+}
+
 void TfrmProgress::AppendInfo(const QString& text) {
     memInfo_->appendPlainText(text);
 }

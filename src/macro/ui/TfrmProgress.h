@@ -47,6 +47,12 @@ public:
     void SetColumnTotal(int total);
     void SetColumnsDone(int done);
     void SetCellText(const QString& text);
+    // What the counters and the information label show; a total not known yet counts as 0.
+    int ColumnsDone() const { return cols_.done; }
+    int ColumnTotal() const { return cols_.total.value_or(0); }
+    int RowsDone() const { return rows_.done; }
+    int RowTotal() const { return rows_.total.value_or(0); }
+    QString CellText() const;
 
     // The script console's lists.
     void AppendInfo(const QString& text);

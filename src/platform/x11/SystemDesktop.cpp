@@ -5,8 +5,10 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Hooks.h"
 #include "platform/x11/XdgFileTypes.h"
+#include "platform/x11/XdgTextEditor.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace qv {
@@ -45,6 +47,32 @@ std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem) {
 void RegisterSystemFileTypes(const QString& executable) {
     RegisterFileTypes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                       executable);
+}
+
+QStringList SystemTextEditorCommand() {
+    // The desktop's own answer to "which program opens plain text", then that program's entry.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                              QStringLiteral("text/plain")});
+        if (process.waitForFinished(3000) && process.exitCode() == 0) {
+            const QString entry = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+            const QStringList command = DesktopEntryCommand(
+                entry, QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
+            if (!command.isEmpty()) {
+                return command;
+            }
+        } else {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        return {QStringLiteral("xdg-open"), QStringLiteral("%f")};
+    }
+    return {};
 }
 
 } // namespace qv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+
+namespace qv {
+
+class EditingNotice;
+class ScriptEditor;
+
+// The main window's Script tab: the scripting toolbar, the script's editor, the list of the
+// script's errors below it and the notice shown over the editor while the script is edited in
+// the user's editor. The commands behind the buttons are ScriptCommands'.
+class ScriptTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ScriptTab(QWidget* parent = nullptr);
+
+    ScriptEditor* memPHPScript() const { return editor_; }
+    QPlainTextEdit* memPHPErrors() const { return errors_; }
+    EditingNotice* memPHPEditing() const { return notice_; }
+    QToolBar* ScriptingToolbar() const { return toolbar_; }
+    QAction* icnStopScript() const { return stop_; }
+    QAction* icnStartScript() const { return start_; }
+    QAction* icnRestartScript() const { return restart_; }
+    QAction* icnEditScript() const { return edit_; }
+
+    QString Script() const;
+    // Shows the script of a new or opened load; not a change of the load.
+    void ShowScript(const QString& text);
+    // Replaces the script as typing would (the change is reported).
+    void ReplaceScript(const QString& text);
+
+    void AddErrorLine(const QString& line);
+    void ClearErrors();
+
+    // While the script is edited in `editorName`, the editor here is read-only under the notice.
+    void LockForExternalEdit(const QString& editorName);
+    void UnlockAfterExternalEdit();
+    // The user's editor returned at once: the notice offers "Finish editing".
+    void OfferFinishEditing();
+
+signals:
+    // The script's text changed by typing or by ReplaceScript.
+    void scriptEdited(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PlaceNotice();
+
+    QToolBar* toolbar_ = nullptr;
+    QAction* stop_ = nullptr;
+    QAction* start_ = nullptr;
+    QAction* restart_ = nullptr;
+    QAction* edit_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    ScriptEditor* editor_ = nullptr;
+    QPlainTextEdit* errors_ = nullptr;
+    EditingNotice* notice_ = nullptr;
+    bool showing_ = false;
+};
+
+} // namespace qv

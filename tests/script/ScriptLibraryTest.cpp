@@ -1,0 +1,358 @@
+// The PHP helper library that ships with the program (data/PHP/quorvane.php) and the template that
+// starts from it, run by the real host on the real php: events reach the functions named after
+// them, texts of any size and with the protocol's own separators cross both ways, a refused
+// command is an exception and leaves the conversation in step.
+#include "FakeLoadHost.h"
+#include "ScriptHostFixture.h"
+#include "ScriptedScope.h"
+#include "macro/LoadRun.h"
+#include "macro/LoadSetup.h"
+#include "platform/memory/FakeClock.h"
+#include "platform/memory/MemoryClipboard.h"
+#include "platform/memory/MemoryDesktop.h"
+#include "platform/memory/MemoryHooks.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTimer>
+
+namespace qv::test {
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString ShippedFile(const QString& name) {
+    return QStringLiteral(QUORVANE_SOURCE_ROOT "/data/PHP/") + name;
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// The 1-based line of `script` that holds `text`.
+int LineOf(const QString& script, const QString& text) {
+    const QStringList lines = script.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) {
+            return i + 1;
+        }
+    }
+    ADD_FAILURE() << "no line holds " << text.toStdString();
+    return 0;
+}
+
+QString SizeAndDigest(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return QString::number(bytes.size()) + u' ' +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+class ScriptLibraryTest : public ScriptHostTest {
+protected:
+    void SetUp() override {
+        ScriptHostTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // Installed as the program installs it: the library in the program folder's PHP folder,
+        // where php runs.
+        const QString phpFolder = QDir(programFolder).filePath(U("PHP"));
+        ASSERT_TRUE(QDir().mkpath(phpFolder));
+        ASSERT_TRUE(QFile::copy(ShippedFile(U("quorvane.php")), phpFolder + U("/quorvane.php")));
+
+        load.targetWindow = QStringLiteral("Orders");
+        load.commandGroup = QStringLiteral("Generic Window");
+        load.delays.cellDelay = 0;
+        load.delays.formDelay = 0;
+        load.delays.keyHold = 0;
+        load.delays.systemHold = 0;
+        load.delays.hourGlass = 0;
+        load.options.enableMacro = true;
+        load.options.autoTab = false;
+        load.options.pasteLoad = true;
+        desktop.SetForeground(desktop.AddWindow(QStringLiteral("Orders")));
+        counters.Attach(hooks);
+        desktop.SetInputListener([this](const QString& action) {
+            if (action == u"down key:V") {
+                pasted << clipboard.text();
+            }
+        });
+    }
+
+    void Start(const QString& script) {
+        ASSERT_TRUE(host.Start(script)) << startFailures.join(u'\n').toStdString();
+    }
+
+    // An event call. A script that never answers fails the test instead of hanging it.
+    void Call(const QString& event) {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &host, [this, event] {
+            ADD_FAILURE() << "no answer to " << event.toStdString();
+            host.Stop();
+        });
+        guard.start(30000);
+        host.CallScript(event);
+    }
+
+    LoadReport StartLoad() {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &host, [this] {
+            ADD_FAILURE() << "the load did not end";
+            host.Stop();
+        });
+        guard.start(30000);
+        LoadRunner runner(load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks,
+                                                nullptr, &host, nullptr});
+        runner.Prepare();
+        return qv::StartLoad(runner, loadHost, scope);
+    }
+
+    void Row(SheetModel& sheet, int row, const QStringList& cells) {
+        for (int c = 0; c < cells.size(); ++c) {
+            sheet.SetCells(c + 1, row, cells[c]);
+        }
+    }
+
+    QStringList RowOf(const SheetModel& sheet, int row, int columns) const {
+        QStringList cells;
+        for (int c = 1; c <= columns; ++c) {
+            cells << sheet.GetCells(c, row);
+        }
+        return cells;
+    }
+
+    FakeClock clock;
+    MemoryDesktop desktop{&clock};
+    MemoryClipboard clipboard;
+    MemoryHooks hooks;
+    HookCounters counters;
+    FakeLoadHost loadHost;
+    ScriptedScope scope;
+    QStringList pasted;
+};
+
+TEST_F(ScriptLibraryTest, ALoadCallsTheFunctionsNamedAfterItsEvents) {
+    Start(U(R"php(<?php
+require_once 'quorvane.php';
+
+function OnStartLoad()
+{
+    qv_msg('start');
+}
+
+function OnCell($col, $row)
+{
+    qv_msg("cell $col,$row " . qv_getcelldata(QV_MAIN, $col, $row));
+}
+
+function OnRow($row)
+{
+    $filled = count(array_filter(qv_getrowdata(QV_MAIN, $row), 'strlen'));
+    qv_setcelldata(QV_MAIN, 5, $row, "$filled filled");
+    echo "row $row done\n";
+}
+
+function Tally($a, $b)
+{
+    qv_msg("tally $a+$b");
+}
+
+function OnCompleteLoad()
+{
+    qv_msg('complete');
+}
+
+qv_run();
+)php"));
+    Row(load.main(), 1, {U("a1"), U("PHP(Tally(2, x))"), U("c1")});
+    Row(load.main(), 2, {U("a2"), U(""), U("ü2")});
+
+    const LoadReport report = StartLoad();
+
+    EXPECT_EQ(report.result, LoadResult::Completed);
+    // What echo writes reaches the console as lines, in its place among the messages, and does
+    // not garble the conversation.
+    EXPECT_EQ(info, (QStringList{U("start"), U("cell 1,1 a1"), U("tally 2+x"),
+                                 U("cell 2,1 PHP(Tally(2, x))"), U("cell 3,1 c1"), U("row 1 done"),
+                                 U("cell 1,2 a2"), U("cell 2,2"), U("cell 3,2 ü2"), U("row 2 done"),
+                                 U("complete")}));
+    EXPECT_EQ(load.main().GetCells(5, 1), U("3 filled"));
+    EXPECT_EQ(load.main().GetCells(5, 2), U("2 filled"));
+    EXPECT_EQ(pasted, (QStringList{U("a1"), U("c1"), U("a2"), U("ü2")}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
+    EXPECT_TRUE(host.IsRunning());
+}
+
+TEST_F(ScriptLibraryTest, TextsOfAnySizeAndWithTheSeparatorsCrossBothWays) {
+    // Nine bytes with both separators, a quote and a two-byte letter, to 100 KiB and more: far
+    // beyond the 8 KiB at which a line-based read of php gives up.
+    QString large;
+    while (large.toUtf8().size() < 100 * 1024) {
+        large += U("ab\x1F"
+                   "c\"d\x1E"
+                   "é");
+    }
+    const QStringList values = {
+        U("plain"),
+        U("field\x1Fseparator"),
+        U("list\x1Eseparator"),
+        U("\"begins with a quote"),
+        U("\""),
+        U("ends with a quote\""),
+        U("\"quoted\x1F"
+          "and\x1E"
+          "separated\""),
+        U("a \"word\" in quotes"),
+        U("Grüße ✓ 日本語 😀"),
+        U("line\r\nbreak"),
+        U(""),
+        large,
+    };
+    Row(load.main(), 1, values);
+    Row(load.main(), 3, {U("old"), U("old"), U("old"), U("old"), U("old")});
+    Row(load.main(), 4, {U("\"q\""), U("x\x1Fy"), U(""), U("ü")});
+
+    Start(U(R"php(<?php
+require_once 'quorvane.php';
+
+function OnOpenFile()
+{
+    // Each cell of row 1 read and written back into row 2.
+    for ($col = 1; $col <= %1; ++$col) {
+        $text = qv_getcelldata(QV_MAIN, $col, 1);
+        qv_setcelldata(QV_MAIN, $col, 2, $text);
+        qv_msg(strlen($text) . ' ' . md5($text));
+    }
+    // A list whose first item is quoted and holds the list separator, and whose last is empty
+    // after another quoted one.
+    qv_setrowdata(QV_MAIN, 3, ["\"q\x1Ei\"", '', "x\x1Fy", "é\x1Ez", '']);
+    // An empty last argument after a quoted one.
+    qv_msg(var_export(qv_inputquery('Caption', "prompt\x1Fwith separator", ''), true));
+    qv_msg(bin2hex(json_encode(array_slice(qv_getrowdata(QV_MAIN, 4), 0, 4))));
+}
+
+qv_run();
+)php")
+              .arg(values.size()));
+    Call(U("OnOpenFile"));
+
+    QStringList digests;
+    for (const QString& value : values) {
+        digests << SizeAndDigest(value);
+    }
+    ASSERT_EQ(info.size(), values.size() + 2) << info.join(u'\n').toStdString();
+    EXPECT_EQ(info.mid(0, values.size()), digests);
+    EXPECT_EQ(RowOf(load.main(), 2, int(values.size())), values);
+    EXPECT_EQ(RowOf(load.main(), 3, 5),
+              (QStringList{U("\"q\x1Ei\""), U(""), U("x\x1Fy"), U("é\x1Ez"), U("")}));
+    EXPECT_EQ(surface.calls, QStringList{U("query Caption|prompt\x1Fwith separator|")});
+    EXPECT_EQ(info[values.size()], U("NULL"));
+    const QJsonArray row4 =
+        QJsonDocument::fromJson(QByteArray::fromHex(info.back().toLatin1())).array();
+    EXPECT_EQ(row4.toVariantList(), (QVariantList{U("\"q\""), U("x\x1Fy"), U(""), U("ü")}));
+    EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(ScriptLibraryTest, ARefusedCommandIsAnExceptionAndTheConversationStaysInStep) {
+    const QString script = U(R"php(<?php
+require_once 'quorvane.php';
+
+function OnOpenFile()
+{
+    try {
+        qv_setcelldata(7, 1, 1, 'x');
+        qv_msg('not raised');
+    } catch (QuorvaneException $e) {
+        qv_msg('caught ' . $e->getMessage());
+    }
+    try {
+        qv_getcelldata(5, 1, 1);
+        qv_msg('not raised');
+    } catch (QuorvaneException $e) {
+        qv_msg('caught ' . $e->getMessage());
+    }
+    // An empty answer is an answer, not a refusal.
+    qv_msg('empty [' . qv_getcelldata(QV_MAIN, 9, 9) . ']');
+    qv_msg('last row ' . qv_getlastrow());
+    qv_setcelldata(QV_MAIN, 1, 1, 'after');
+    qv_getcelldata(9, 1, 1); // not caught
+    qv_msg('never');
+}
+
+function OnSaveFile()
+{
+    qv_msg('still serving');
+}
+
+qv_run();
+)php");
+    Row(load.main(), 1, {U("a1")});
+    Row(load.main(), 2, {U("a2")});
+    Start(script);
+
+    Call(U("OnOpenFile"));
+    Call(U("OnSaveFile"));
+
+    const QStringList refused = {
+        U("PHPHandler Exception: SETCELLDATA\x1F"
+          "1\x1F"
+          "1\x1Fx\x1F"
+          "7"),
+        U("PHPHandler Exception: GETCELLDATA\x1F"
+          "1\x1F"
+          "1\x1F"
+          "5"),
+        U("PHPHandler Exception: GETCELLDATA\x1F"
+          "1\x1F"
+          "1\x1F"
+          "9"),
+    };
+    // The exception's text is the line the Script tab shows.
+    EXPECT_EQ(tabLines, refused);
+    EXPECT_EQ(info, (QStringList{U("caught ") + refused[0], U("caught ") + refused[1],
+                                 U("empty []"), U("last row 2"), U("still serving")}));
+    EXPECT_EQ(load.main().GetCells(1, 1), U("after"));
+    // The exception no handler caught is reported with the script's own line, and the event is
+    // still answered.
+    EXPECT_EQ(errors, QStringList{QStringLiteral("QuorvaneException in OnOpenFile: PHPHandler "
+                                                 "Exception: GETCELLDATA | 1 | 1 | 9 (line %1)")
+                                      .arg(LineOf(script, U("qv_getcelldata(9, 1, 1)")))});
+    EXPECT_TRUE(host.IsRunning());
+    EXPECT_TRUE(stops.isEmpty());
+}
+
+TEST_F(ScriptLibraryTest, TheTemplateServesALoadAndEndsWhenStopped) {
+    Start(ReadText(ShippedFile(U("template.php"))));
+    Call(U("OnOpenFile"));
+    Row(load.main(), 1, {U("a1"), U("b1"), U("c1")});
+    Row(load.main(), 2, {U("a2"), U("PHP(NoSuchFunction)"), U("c2")});
+
+    const LoadReport report = StartLoad();
+
+    EXPECT_EQ(report.result, LoadResult::Completed);
+    EXPECT_EQ(pasted, (QStringList{U("a1"), U("b1"), U("c1"), U("a2"), U("c2")}));
+    // The template's only word: the cell that names no function.
+    EXPECT_EQ(errors, QStringList{U("No function for the cell PHP(NoSuchFunction)")});
+    EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
+    EXPECT_TRUE(info.isEmpty()) << info.join(u'\n').toStdString();
+    ASSERT_TRUE(host.IsRunning());
+
+    host.Stop();
+    EXPECT_EQ(stops, QStringList{QString()});
+    EXPECT_FALSE(marks.contains(U("waiting for exit")));
+    EXPECT_FALSE(host.IsProcessAlive());
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,122 @@
+// A load with a real script: the events the load run and Start Load send, in their order, on the
+// in-memory desktop with a fake clock.
+#include "FakeLoadHost.h"
+#include "ScriptHostFixture.h"
+#include "ScriptedScope.h"
+#include "macro/LoadRun.h"
+#include "macro/LoadSetup.h"
+#include "platform/memory/FakeClock.h"
+#include "platform/memory/MemoryClipboard.h"
+#include "platform/memory/MemoryDesktop.h"
+#include "platform/memory/MemoryHooks.h"
+
+namespace qv::test {
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+class ScriptLoadTest : public ScriptHostTest {
+protected:
+    void SetUp() override {
+        ScriptHostTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        load.targetWindow = QStringLiteral("Orders");
+        load.commandGroup = QStringLiteral("Generic Window");
+        load.delays.cellDelay = 0;
+        load.delays.formDelay = 0;
+        load.delays.keyHold = 0;
+        load.delays.systemHold = 0;
+        load.delays.hourGlass = 0;
+        load.options.enableMacro = true;
+        load.options.autoTab = false;
+        load.options.pasteLoad = true;
+        desktop.SetForeground(desktop.AddWindow(QStringLiteral("Orders")));
+        counters.Attach(hooks);
+        desktop.SetInputListener([this](const QString& action) {
+            if (action == u"down key:V") {
+                pasted << clipboard.text();
+            }
+        });
+    }
+
+    LoadReport StartLoad() {
+        LoadRunner runner(load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks,
+                                                nullptr, &host, nullptr});
+        runner.Prepare();
+        return qv::StartLoad(runner, loadHost, scope);
+    }
+
+    void Rows(const QList<QStringList>& rows) {
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c) {
+                load.main().SetCells(c + 1, r + 1, rows[r][c]);
+            }
+        }
+    }
+
+    FakeClock clock;
+    MemoryDesktop desktop{&clock};
+    MemoryClipboard clipboard;
+    MemoryHooks hooks;
+    HookCounters counters;
+    FakeLoadHost loadHost;
+    ScriptedScope scope;
+    QStringList pasted;
+};
+
+TEST_F(ScriptLoadTest, ALoadOfTwoRowsByThreeColumnsSendsEveryEventInOrder) {
+    StartHarness();
+    Rows({{U("a1"), U("b1"), U("c1")}, {U("a2"), U(""), U("c2")}});
+    const LoadReport report = StartLoad();
+    EXPECT_EQ(report.result, LoadResult::Completed);
+    EXPECT_EQ(info, (QStringList{U("EV:OnStartLoad"), U("EV:OnCell(1,1)"), U("EV:OnCell(2,1)"),
+                                 U("EV:OnCell(3,1)"), U("EV:OnRow(1)"), U("EV:OnCell(1,2)"),
+                                 U("EV:OnCell(2,2)"), U("EV:OnCell(3,2)"), U("EV:OnRow(2)"),
+                                 U("EV:OnCompleteLoad")}));
+    EXPECT_EQ(pasted, (QStringList{U("a1"), U("b1"), U("c1"), U("a2"), U("c2")}));
+}
+
+TEST_F(ScriptLoadTest, APhpCellCallsTheScriptBeforeItsOwnCellEvent) {
+    StartHarness();
+    Rows({{U("PHP(CheckTotals)"), U("x")}});
+    EXPECT_EQ(StartLoad().result, LoadResult::Completed);
+    EXPECT_EQ(info, (QStringList{U("EV:OnStartLoad"), U("EV:CheckTotals"), U("EV:OnCell(1,1)"),
+                                 U("EV:OnCell(2,1)"), U("EV:OnRow(1)"), U("EV:OnCompleteLoad")}));
+    EXPECT_EQ(pasted, QStringList{U("x")});
+}
+
+TEST_F(ScriptLoadTest, CancelMacroDuringOnStartLoadSkipsTheKeystrokeLoad) {
+    StartHarness(QStringLiteral("$cfg['cancelOnStart'] = true;"));
+    Rows({{U("a1")}});
+    const LoadReport report = StartLoad();
+    EXPECT_FALSE(report.ran);
+    EXPECT_EQ(info, QStringList{U("EV:OnStartLoad")});
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_EQ(scope.asked, 0);
+    EXPECT_EQ(loadHost.events.last(), U("enable"));
+}
+
+TEST_F(ScriptLoadTest, AScriptEndingMidLoadLetsTheLoadFinishWithoutIt) {
+    StartHarness(QStringLiteral("$cfg['exitOn'] = 'OnCell(2,1)';"));
+    Rows({{U("a1"), U("b1")}, {U("a2"), U("b2")}});
+    const LoadReport report = StartLoad();
+    EXPECT_EQ(report.result, LoadResult::Completed);
+    EXPECT_EQ(info, (QStringList{U("EV:OnStartLoad"), U("EV:OnCell(1,1)")}));
+    EXPECT_EQ(stops, QStringList{U("PHP script has unexpectedly terminated!")});
+    EXPECT_EQ(pasted, (QStringList{U("a1"), U("b1"), U("a2"), U("b2")}));
+}
+
+TEST_F(ScriptLoadTest, AScriptEndingDuringOnStartLoadCancelsStartLoad) {
+    StartHarness(QStringLiteral("$cfg['exitOn'] = 'OnStartLoad';"));
+    Rows({{U("a1")}});
+    EXPECT_FALSE(StartLoad().ran);
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_EQ(stops, QStringList{U("PHP script has unexpectedly terminated!")});
+}
+
+} // namespace
+} // namespace qv::test
