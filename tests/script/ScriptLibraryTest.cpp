@@ -354,5 +354,45 @@ TEST_F(ScriptLibraryTest, TheTemplateServesALoadAndEndsWhenStopped) {
     EXPECT_FALSE(host.IsProcessAlive());
 }
 
+TEST_F(ScriptLibraryTest, TheUserGuidesExampleChecksEachRowBeforeTheLoad) {
+    // The example exactly as the user guide prints it.
+    const QString guide = ReadText(QStringLiteral(QUORVANE_SOURCE_ROOT "/data/help/index.htm"));
+    const QString open = U("<pre id=\"scripting-example\">");
+    const qsizetype begin = guide.indexOf(open);
+    ASSERT_GE(begin, 0);
+    const qsizetype end = guide.indexOf(U("</pre>"), begin);
+    QString script = guide.mid(begin + open.size(), end - begin - open.size());
+    script.replace(U("&lt;"), U("<")).replace(U("&gt;"), U(">")).replace(U("&amp;"), U("&"));
+    Start(script);
+    Call(U("OnOpenFile"));
+    Row(load.main(), 1, {U("AB-1234"), U("2"), U("9.50")});
+    Row(load.main(), 2, {U("ab-1"), U("3"), U("1")});
+    Row(load.main(), 3, {U("CD-5678"), U("0"), U("2")});
+
+    EXPECT_FALSE(StartLoad().ran);
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_EQ(surface.calls, QStringList{U("box 2 of 3 rows have a problem: see the Status "
+                                           "column.|Order check|48")});
+    EXPECT_EQ(RowOf(load.main(), 0, 4).last(), U("Status"));
+    EXPECT_EQ(load.main().GetCells(4, 1), U("OK"));
+    EXPECT_EQ(load.main().GetCells(4, 2), U("item code \"ab-1\" is not like AB-1234"));
+    EXPECT_EQ(load.main().GetCells(4, 3), U("the quantity is not a whole number above 0"));
+
+    // Corrected, and loaded without the Status column as the guide says.
+    load.main().SetCells(1, 2, U("AB-0001"));
+    load.main().SetCells(2, 3, U("5"));
+    scope.answer = [](LoadParamsRec& params) {
+        params.mainLastCol = 3;
+        return true;
+    };
+    EXPECT_EQ(StartLoad().result, LoadResult::Completed);
+    EXPECT_EQ(pasted, (QStringList{U("AB-1234"), U("2"), U("9.50"), U("AB-0001"), U("3"), U("1"),
+                                   U("CD-5678"), U("5"), U("2")}));
+    EXPECT_EQ(load.main().GetCells(4, 1), U("Loaded"));
+    EXPECT_EQ(load.main().GetCells(4, 3), U("Loaded"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv::test
