@@ -37,6 +37,15 @@ std::optional<int> WholeNumber(QStringView text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// Whether the line's last word opens a quote it never closes: a word written after it would be
+// read as part of it.
+bool EndsInOpenQuote(const RecordedWords& words) {
+    if (words.recorded.isEmpty() || !words.recorded.last().startsWith(u'"')) {
+        return false;
+    }
+    return SplitRecordedWords(QString(words.recorded.last() + QStringLiteral(" x"))).size() != 2;
+}
+
 // A list-of-values line from word `first` on, filled from the cell.
 void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int col, int row,
                  SubstitutedLine& out) {
@@ -44,7 +53,9 @@ void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int c
     const QString cell = sheet.GetCells(col, row);
     if (recorded < 1) {
         // No choice was recorded: the line stays as it is unless the cell has one to make.
-        if (!cell.isEmpty()) {
+        if (!cell.isEmpty() && EndsInOpenQuote(words)) {
+            out.malformed = true;
+        } else if (!cell.isEmpty()) {
             while (words.size() < first) {
                 words.append(AsValue(QString()));
             }
@@ -78,14 +89,20 @@ void FillChoices(RecordedWords& words, qsizetype first, SheetModel& sheet, int c
 
 // Puts the cell into word `at` of a line that was recorded without that word: an empty cell
 // leaves the line as recorded, a value gets its word (empty words fill any gap before it).
-void FillMissingWord(RecordedWords& words, qsizetype at, const QString& cell) {
+// Appends the cell as word `at`, with empty words before it; false when the line cannot take
+// another word (its last word is an open quote).
+bool FillMissingWord(RecordedWords& words, qsizetype at, const QString& cell) {
     if (cell.isEmpty()) {
-        return;
+        return true;
+    }
+    if (EndsInOpenQuote(words)) {
+        return false;
     }
     while (words.size() < at) {
         words.append(AsValue(QString()));
     }
     words.append(AsValue(cell));
+    return true;
 }
 
 } // namespace
@@ -133,7 +150,10 @@ SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, i
         out.valuesUsed = 1;
     } else if (flex) {
         if (words.size() < 6) {
-            FillMissingWord(words, 5, sheet.GetCells(col, row));
+            if (!FillMissingWord(words, 5, sheet.GetCells(col, row))) {
+                out.malformed = true;
+                return out;
+            }
         } else {
             words.set(5, AsValue(sheet.GetCells(col, row)));
         }
@@ -150,9 +170,11 @@ SubstitutedLine SubstituteRecordedLine(const QString& line, bool withinRecord, i
             if (!cell.isEmpty()) {
                 if (words.size() == 5) {
                     words.insert(4, AsValue(cell));
-                } else {
-                    FillMissingWord(words, 4, cell);
+                } else if (FillMissingWord(words, 4, cell)) {
                     words.append(AsValue(QString()));
+                } else {
+                    out.malformed = true;
+                    return out;
                 }
             }
         }
