@@ -2,15 +2,7 @@
 // starts from it, run by the real host on the real php: events reach the functions named after
 // them, texts of any size and with the protocol's own separators cross both ways, a refused
 // command is an exception and leaves the conversation in step.
-#include "FakeLoadHost.h"
-#include "ScriptHostFixture.h"
-#include "ScriptedScope.h"
-#include "macro/LoadRun.h"
-#include "macro/LoadSetup.h"
-#include "platform/memory/FakeClock.h"
-#include "platform/memory/MemoryClipboard.h"
-#include "platform/memory/MemoryDesktop.h"
-#include "platform/memory/MemoryHooks.h"
+#include "ScriptLoadFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,10 +46,10 @@ QString SizeAndDigest(const QString& text) {
            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-class ScriptLibraryTest : public ScriptHostTest {
+class ScriptLibraryTest : public ScriptLoadFixture {
 protected:
     void SetUp() override {
-        ScriptHostTest::SetUp();
+        ScriptLoadFixture::SetUp();
         if (IsSkipped()) {
             return;
         }
@@ -66,24 +58,6 @@ protected:
         const QString phpFolder = QDir(programFolder).filePath(U("PHP"));
         ASSERT_TRUE(QDir().mkpath(phpFolder));
         ASSERT_TRUE(QFile::copy(ShippedFile(U("quorvane.php")), phpFolder + U("/quorvane.php")));
-
-        load.targetWindow = QStringLiteral("Orders");
-        load.commandGroup = QStringLiteral("Generic Window");
-        load.delays.cellDelay = 0;
-        load.delays.formDelay = 0;
-        load.delays.keyHold = 0;
-        load.delays.systemHold = 0;
-        load.delays.hourGlass = 0;
-        load.options.enableMacro = true;
-        load.options.autoTab = false;
-        load.options.pasteLoad = true;
-        desktop.SetForeground(desktop.AddWindow(QStringLiteral("Orders")));
-        counters.Attach(hooks);
-        desktop.SetInputListener([this](const QString& action) {
-            if (action == u"down key:V") {
-                pasted << clipboard.text();
-            }
-        });
     }
 
     void Start(const QString& script) {
@@ -102,20 +76,6 @@ protected:
         host.CallScript(event);
     }
 
-    LoadReport StartLoad() {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &host, [this] {
-            ADD_FAILURE() << "the load did not end";
-            host.Stop();
-        });
-        guard.start(30000);
-        LoadRunner runner(load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks,
-                                                nullptr, &host, nullptr});
-        runner.Prepare();
-        return qv::StartLoad(runner, loadHost, scope);
-    }
-
     void Row(SheetModel& sheet, int row, const QStringList& cells) {
         for (int c = 0; c < cells.size(); ++c) {
             sheet.SetCells(c + 1, row, cells[c]);
@@ -129,15 +89,6 @@ protected:
         }
         return cells;
     }
-
-    FakeClock clock;
-    MemoryDesktop desktop{&clock};
-    MemoryClipboard clipboard;
-    MemoryHooks hooks;
-    HookCounters counters;
-    FakeLoadHost loadHost;
-    ScriptedScope scope;
-    QStringList pasted;
 };
 
 TEST_F(ScriptLibraryTest, ALoadCallsTheFunctionsNamedAfterItsEvents) {

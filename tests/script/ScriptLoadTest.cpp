@@ -1,14 +1,6 @@
 // A load with a real script: the events the load run and Start Load send, in their order, on the
 // in-memory desktop with a fake clock.
-#include "FakeLoadHost.h"
-#include "ScriptHostFixture.h"
-#include "ScriptedScope.h"
-#include "macro/LoadRun.h"
-#include "macro/LoadSetup.h"
-#include "platform/memory/FakeClock.h"
-#include "platform/memory/MemoryClipboard.h"
-#include "platform/memory/MemoryDesktop.h"
-#include "platform/memory/MemoryHooks.h"
+#include "ScriptLoadFixture.h"
 
 namespace qv::test {
 namespace {
@@ -17,39 +9,8 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-class ScriptLoadTest : public ScriptHostTest {
+class ScriptLoadTest : public ScriptLoadFixture {
 protected:
-    void SetUp() override {
-        ScriptHostTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        load.targetWindow = QStringLiteral("Orders");
-        load.commandGroup = QStringLiteral("Generic Window");
-        load.delays.cellDelay = 0;
-        load.delays.formDelay = 0;
-        load.delays.keyHold = 0;
-        load.delays.systemHold = 0;
-        load.delays.hourGlass = 0;
-        load.options.enableMacro = true;
-        load.options.autoTab = false;
-        load.options.pasteLoad = true;
-        desktop.SetForeground(desktop.AddWindow(QStringLiteral("Orders")));
-        counters.Attach(hooks);
-        desktop.SetInputListener([this](const QString& action) {
-            if (action == u"down key:V") {
-                pasted << clipboard.text();
-            }
-        });
-    }
-
-    LoadReport StartLoad() {
-        LoadRunner runner(load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks,
-                                                nullptr, &host, nullptr});
-        runner.Prepare();
-        return qv::StartLoad(runner, loadHost, scope);
-    }
-
     void Rows(const QList<QStringList>& rows) {
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < rows[r].size(); ++c) {
@@ -57,15 +18,6 @@ protected:
             }
         }
     }
-
-    FakeClock clock;
-    MemoryDesktop desktop{&clock};
-    MemoryClipboard clipboard;
-    MemoryHooks hooks;
-    HookCounters counters;
-    FakeLoadHost loadHost;
-    ScriptedScope scope;
-    QStringList pasted;
 };
 
 TEST_F(ScriptLoadTest, ALoadOfTwoRowsByThreeColumnsSendsEveryEventInOrder) {
