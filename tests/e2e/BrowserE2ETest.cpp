@@ -74,15 +74,13 @@ TEST_P(BrowserE2E, TheForegroundWindowDecidesThePage) {
     };
     for (const Case& c : {Case{rows, "Rows"}, Case{lov, "List of Values"}, Case{rows, "Rows"}}) {
         std::optional<BrowserPage> page;
-        // Asked again while waiting: a window manager may pass the focus around once more.
+        // Asked again while waiting: a window manager may pass the focus around once more, and
+        // the browser learns of the new focus a moment after the X server.
         EXPECT_TRUE(Pump([&] {
             desktop->SetForegroundWindow(c.window);
             page = browser->ActivePage();
-            return page && page->title == QLatin1String(c.title);
+            return page && page->title == QLatin1String(c.title) && page->window == c.window;
         })) << c.title;
-        if (page) {
-            EXPECT_EQ(page->window, c.window);
-        }
     }
 
     // Another program in front: no page is the active one.
