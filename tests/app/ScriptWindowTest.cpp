@@ -1,6 +1,7 @@
 // The load's PHP script in the main window, with a real php: the Script menu and toolbar, the
 // error lists, the events the window sends, the dialogs a script opens, and the question before
 // an opened file's script starts.
+#include "MemoryLoadDesktop.h"
 #include "ScriptWindowFixture.h"
 #include "WhenShown.h"
 #include "app/ScriptStartConsent.h"
@@ -313,15 +314,7 @@ TEST_F(ScriptWindowTest, StartLoadSendsTheLoadsEventsToTheScript) {
     load.delays.keyHold = 0;
     load.delays.systemHold = 0;
     load.options.progressBar = false;
-    LoadDesktopRec rec;
-    auto clock = std::make_unique<FakeClock>();
-    auto desktop = std::make_unique<MemoryDesktop>(clock.get());
-    desktop->SetForeground(desktop->AddWindow(u"Orders"_s));
-    rec.desktop = std::move(desktop);
-    rec.hooks = std::make_unique<MemoryHooks>();
-    rec.clipboard = std::make_unique<MemoryClipboard>();
-    rec.clock = std::move(clock);
-    window->SetLoadDesktop(std::move(rec));
+    window->SetLoadDesktop(test::MemoryLoadDesktop(u"Orders"_s));
     load.main().SetCells(1, 1, u"first"_s);
     load.main().SetCells(1, 2, u"second"_s);
 

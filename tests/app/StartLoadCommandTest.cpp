@@ -2,6 +2,7 @@
 // back, the report, on the in-memory desktop.
 #include "app/StartLoadCommand.h"
 
+#include "MemoryLoadDesktop.h"
 #include "ScriptedPrompts.h"
 #include "WhenShown.h"
 #include "app/TfrmQuorvane.h"
@@ -138,15 +139,8 @@ public:
 };
 
 TEST_F(StartLoadCommandTest, WhateverEscapesTheLoadGoesToOneLogForTheRun) {
-    LoadDesktopRec rec;
-    auto clock = std::make_unique<FakeClock>();
-    auto desktop = std::make_unique<MemoryDesktop>(clock.get());
-    desktop->SetForeground(desktop->AddWindow(u"Orders"_s));
-    rec.desktop = std::move(desktop);
-    rec.hooks = std::make_unique<MemoryHooks>();
-    rec.clipboard = std::make_unique<BrokenClipboard>();
-    rec.clock = std::move(clock);
-    window.SetLoadDesktop(std::move(rec));
+    window.SetLoadDesktop(
+        test::MemoryLoadDesktop(u"Orders"_s, std::make_unique<BrokenClipboard>()));
     window.Load().main().SetCells(1, 1, u"first"_s);
     const QString log = DebugLog::logFolder(AppPaths::forRunningProgram()) + u"/quorvane.log"_s;
     QFile::remove(log);
