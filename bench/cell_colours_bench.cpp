@@ -2,6 +2,7 @@
 // with the default white colours, measured in the same run. The sheet mixes data, commands and
 // keystroke cells; with white options the kinds are never worked out.
 // Runs on the offscreen platform unless another is chosen.
+#include "../tests/support/AnsweringPrompts.h"
 #include "app/TfrmQuorvane.h"
 #include "grid/ui/TEditGrid.h"
 
@@ -17,27 +18,6 @@ namespace {
 constexpr int kRows = 2'000;
 constexpr int kCols = 20;
 constexpr int kPaints = 200;
-
-class SilentPrompts : public qv::UserPrompts {
-public:
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        return QMessageBox::No;
-    }
-    void Tell(QWidget*, const QString&, const QString&, QMessageBox::Icon) override {}
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<QString> AskText(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return QStringLiteral("\t"); }
-};
 
 double MedianPaintMs(qv::TEditGrid* grid) {
     QPixmap target(grid->viewport()->size());
@@ -62,7 +42,8 @@ int main(int argc, char** argv) {
     qv::LoadDefaults defaults;
     defaults.commands = qv::CommandTable::fromLines(
         {QStringLiteral("Command\tForms\tDescription"), QStringLiteral("*SAVE\t^s\tsave")});
-    qv::TfrmQuorvane window(std::move(defaults), std::make_unique<SilentPrompts>());
+    qv::TfrmQuorvane window(std::move(defaults),
+                            std::make_unique<qv::test::AnsweringPrompts>(QMessageBox::No));
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 // second from the first key to the target holding the whole text, and the characters lost or
 // out of place. The target's own limit is a burst of plain key presses without any pacing.
 #include "../tests/e2e/XServer.h"
+#include "TextDiff.h"
 #include "macro/KeySender.h"
 #include "macro/WindowControl.h"
 #include "platform/HookCounters.h"
@@ -54,26 +55,6 @@ QString CjkHeavy(QRandomGenerator& random, int length) {
     return text;
 }
 
-// Characters of `expected` missing from, or out of place in, `got`: the length difference to
-// their longest common subsequence, counted on both sides.
-int LostOrMisplaced(const QString& expected, const QString& got) {
-    const qsizetype n = expected.size();
-    const qsizetype m = got.size();
-    std::vector<int> prev(static_cast<size_t>(m + 1), 0);
-    std::vector<int> cur(static_cast<size_t>(m + 1), 0);
-    for (qsizetype i = 1; i <= n; ++i) {
-        for (qsizetype j = 1; j <= m; ++j) {
-            cur[static_cast<size_t>(j)] =
-                expected[i - 1] == got[j - 1]
-                    ? prev[static_cast<size_t>(j - 1)] + 1
-                    : std::max(prev[static_cast<size_t>(j)], cur[static_cast<size_t>(j - 1)]);
-        }
-        std::swap(prev, cur);
-    }
-    const int common = prev[static_cast<size_t>(m)];
-    return static_cast<int>(n - common + (m - common));
-}
-
 struct Run {
     double charsPerSecond = 0;
     int lost = 0;
@@ -97,7 +78,7 @@ Run Measure(Target& form, const QString& text, const QElapsedTimer& timer) {
     }
     Run run;
     run.charsPerSecond = text.size() * 1000.0 / std::max<qint64>(1, lastChange);
-    run.lost = LostOrMisplaced(text, last);
+    run.lost = qv::bench::LostOrMisplaced(text, last);
     return run;
 }
 

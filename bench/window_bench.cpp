@@ -2,6 +2,7 @@
 // measured in the same run: opening the load file into the window and showing it, and painting
 // one screenful after jumping to the middle (Ctrl+Down through a gap) and to the end (Ctrl+End).
 // Runs on the offscreen platform unless another is chosen.
+#include "../tests/support/AnsweringPrompts.h"
 #include "app/TfrmQuorvane.h"
 #include "grid/ui/TEditGrid.h"
 #include "loadfile/LoadFile.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -21,30 +23,6 @@ namespace {
 constexpr int kRows = 200'000;
 constexpr int kCols = 20;
 constexpr int kPaints = 50;
-
-// Answers nothing: the benchmark never asks the user.
-class SilentPrompts : public qv::UserPrompts {
-public:
-    QMessageBox::StandardButton Ask(QWidget*, const QString&, const QString&,
-                                    QMessageBox::StandardButtons, QMessageBox::Icon) override {
-        return QMessageBox::No;
-    }
-    void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    std::optional<QString> AskText(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> OpenFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFileName(QWidget*, const QString&, const QStringList&,
-                                           int) override {
-        return std::nullopt;
-    }
-    QString Delimiter(QWidget*) override { return QStringLiteral("\t"); }
-};
 
 QString WriteLoad(const QString& folder, const QString& name, int rows) {
     qv::LoadDocument load{qv::LoadDefaults{}};
@@ -85,7 +63,14 @@ struct Figures {
 
 Figures Measure(const QString& path) {
     Figures figures;
-    qv::TfrmQuorvane window(qv::LoadDefaults{}, std::make_unique<SilentPrompts>());
+    // The benchmark never asks the user; a message that comes all the same is printed.
+    qv::TfrmQuorvane window(qv::LoadDefaults{},
+                            std::make_unique<qv::test::AnsweringPrompts>(
+                                QMessageBox::No, [](const char* kind, const QString& text) {
+                                    if (std::strcmp(kind, "told") == 0) {
+                                        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+                                    }
+                                }));
     window.resize(1280, 900);
     QElapsedTimer timer;
     timer.start();

@@ -18,9 +18,13 @@ packages=(
     # cursor theme images
     libxcb1-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-screensaver0-dev
     libxcursor-dev
+    # the recorder translates keys with the current layout group and modifiers
+    libxkbcommon-x11-dev libxcb-xkb-dev
     # end-to-end desktop tests: a virtual X server, a window manager, a third-party target, a
     # static and an animated cursor theme, and the keystroke tool the benchmark compares with
     xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
+    # the recorder's key tests switch the test server's layouts
+    x11-xkb-utils
     # browser control drives a real Chromium over the DevTools protocol
     chromium
     # scripts run in PHP's command-line interpreter

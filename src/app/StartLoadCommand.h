@@ -29,6 +29,8 @@ public:
     bool HasDesktop() const { return desktop_.desktop != nullptr; }
     // The desktop loads type into; null until one is set.
     Desktop* desktop() const { return desktop_.desktop.get(); }
+    // The desktop's hooks; null without a desktop or when it has none.
+    InputHooks* hooks() const { return desktop_.hooks.get(); }
     HookCounters& counters() { return counters_; }
     // The titles of the desktop's windows for the Window boxes, without the program's own.
     QStringList ListWindows(const QString& mainWindowCaption);

@@ -9,6 +9,7 @@
 #include "app/MessagePanel.h"
 #include "app/ProgressBarCommand.h"
 #include "app/StartLoadCommand.h"
+#include "macro/MouseCapture.h"
 #include "app/WindowScriptSurface.h"
 #include "browser/BrowserDriver.h"
 #include "core/AppPaths.h"
@@ -180,6 +181,8 @@ void TfrmQuorvane::CreateSheets() {
             }
         });
         connect(grid, &TEditGrid::CellsCleared, this, [this] { ShowCurrentCell(); });
+        connect(grid, &TEditGrid::EditCommitted, this,
+                [this, grid](int col, int row) { MouseCommandCommitted(grid, col, row); });
         connect(grid, &TEditGrid::SheetSwitch, this,
                 [this, grid](int direction) { SwitchSheet(grid, direction); });
         connect(grid, &TEditGrid::DblClick, this, [grid] {
@@ -522,6 +525,7 @@ void TfrmQuorvane::CreateMenus() {
                                                      [this] { OpenBrowserCommand(); });
     mnuOpenBrowser->setObjectName(QStringLiteral("mnuOpenBrowser"));
     guards_.Add(ProtectionControls::Guard::BrowserControlMenu, browserMenu->menuAction());
+    CreateRecorderCommands(tools, toolbar);
 
     menuBar()->addMenu(scriptCommands_->mnuScript());
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -908,6 +912,10 @@ LoadReport TfrmQuorvane::mnuSendDataClick() {
 void TfrmQuorvane::SetLoadDesktop(LoadDesktopRec desktop) {
     startLoad_->SetDesktop(std::move(desktop));
     script_->SetDesktop(startLoad_->desktop());
+    if (InputHooks* hooks = startLoad_->hooks()) {
+        connect(hooks, &InputHooks::mouseEvent, this,
+                [this](MouseMessage message) { CaptureMouse(static_cast<int>(message)); });
+    }
     selection_->SetWindowLister([this] { return startLoad_->ListWindows(windowTitle()); });
 }
 

@@ -32,6 +32,7 @@ class ClipboardCommands;
 class CommentBox;
 class FindReplaceCommands;
 class FormsPlaybackView;
+class MouseCapture;
 class ScriptCommands;
 class ScriptHost;
 class ScriptTab;
@@ -133,6 +134,10 @@ public:
     void WriteDebugLog(const QString& line);
     // Tools > Browser Control > Open Browser.
     void OpenBrowserCommand();
+    // Tools > Macro Recorder: the recorder, shown modally and destroyed when it closes.
+    void MacroRecorderCommand();
+    // Whether a mouse command waits for the position of the user's next click.
+    bool MouseCaptureArmed() const;
 
     // The load's PHP script: its host, the Script tab and the Script menu's commands.
     ScriptHost& scriptHost() const { return *script_; }
@@ -183,6 +188,11 @@ private:
     // After a file was opened: its script starts when it begins with the PHP tag and the user
     // agrees (asked once per file and script).
     void StartOpenedFileScript();
+
+    // The macro recorder and the capture of a mouse command's position.
+    void CreateRecorderCommands(QMenu* tools, QToolBar* toolbar);
+    void MouseCommandCommitted(TEditGrid* grid, int col, int row);
+    void CaptureMouse(int message);
 
     // Macro commands.
     void ShowCommandsDialog();
@@ -245,6 +255,12 @@ private:
     ScriptTab* scriptTab_ = nullptr;
     ScriptCommands* scriptCommands_ = nullptr;
     bool automaticScriptStart_ = true;
+    std::unique_ptr<MouseCapture> mouseCapture_;
+    // The cell a mouse command waits in: Enter has moved the current cell on by the time the
+    // user clicks.
+    TEditGrid* captureGrid_ = nullptr;
+    int captureCol_ = 0;
+    int captureRow_ = 0;
 
     // Menus and toolbar.
     QAction* mnuSave_ = nullptr;

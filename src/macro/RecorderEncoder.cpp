@@ -306,6 +306,18 @@ void RecorderEncoder::MergeCells(qsizetype first, qsizetype last) {
     ForgetRepeat();
 }
 
+void RecorderEncoder::DeleteCells(qsizetype first, qsizetype last) {
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, cells_.size() - 1);
+    if (first > last) {
+        return;
+    }
+    cells_.remove(first, last - first + 1);
+    // The next code starts a cell of its own: the one it would have continued may be gone.
+    lastWasPlain_ = false;
+    ForgetRepeat();
+}
+
 QString RecorderEncoder::MergedCell(const QStringList& cells) {
     QString merged;
     bool keystrokes = false;

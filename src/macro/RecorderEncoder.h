@@ -74,6 +74,8 @@ public:
     // Replaces the cells first .. last by their merge (see MergedCell); out-of-range bounds
     // are clamped and an empty range does nothing.
     void MergeCells(qsizetype first, qsizetype last);
+    // Removes the cells first .. last (the grid's Delete Columns), clamped like MergeCells.
+    void DeleteCells(qsizetype first, qsizetype last);
 
     // Cells concatenated left to right with their "\" marks dropped; one "\" in front when any
     // of them had one, so a merge that takes in a keystroke cell stays a keystroke cell.

@@ -1,5 +1,6 @@
 // The X11 desktop against real programs on a real X server, without and with a window manager.
 #include "DesktopFixture.h"
+#include "Eventually.h"
 #include "macro/KeySender.h"
 #include "macro/WindowControl.h"
 #include "platform/HookCounters.h"
@@ -25,6 +26,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace qv {
 namespace {
 
+using test::Eventually;
+
 using test::Target;
 using test::XServer;
 
@@ -45,18 +48,6 @@ protected:
             WaitUntilActive(*form, 3000);
         }
         return form;
-    }
-
-    bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return true;
     }
 
     // Whether `upper` is stacked above `lower`, both listed among the top-level windows.

@@ -3,9 +3,9 @@
 
 Each folder under src/ is one library. A file may include the headers of its own folder and of
 the folders whose libraries its library links directly; the links only go to the same or a lower
-layer and never round in a circle. Widgets (QtWidgets) are only for ui/ folders and app/, X11 and
-xcb only for platform/x11/. A folder that is not in the table below fails the check: a new folder
-takes its layer deliberately.
+layer and never round in a circle. Widgets (QtWidgets) are only for ui/ folders and app/, X11,
+xcb and xkbcommon only for platform/x11/. A folder that is not in the table below fails the
+check: a new folder takes its layer deliberately.
 """
 
 import argparse
@@ -144,9 +144,10 @@ def check(src, libraries, widget_headers):
                                             f"{libraries.get(folder, ('(no library)',))[0]}")
                         continue
                     top = header.split("/")[0]
-                    if (top in ("X11", "xcb") or header.startswith("xcb")) and \
+                    if (top in ("X11", "xcb", "xkbcommon") or header.startswith("xcb")) and \
                             folder not in X11_FOLDERS:
-                        problems.append(f"{where}: X11 and xcb belong in src/platform/x11")
+                        problems.append(f"{where}: X11, xcb and xkbcommon belong in "
+                                        "src/platform/x11")
                     is_widget = (top == "QtWidgets" or
                                  (len(header.split("/")) == 1 and header in widget_headers))
                     if is_widget and not may_use_widgets(folder):

@@ -14,7 +14,7 @@ namespace {
 
 // An event for the encoder, or something the user does in the recorder window meanwhile.
 struct Step {
-    enum class Op { Event, Pause, Unpause, Merge, ClearCells };
+    enum class Op { Event, Pause, Unpause, Merge, Delete, ClearCells };
     Op op = Op::Event;
     RecorderEvent event;
     qsizetype first = 0;
@@ -105,6 +105,9 @@ RecorderEncoder Replay(const Steps& steps, bool mouseClicks) {
         case Step::Op::Merge:
             encoder.MergeCells(s.first, s.last);
             break;
+        case Step::Op::Delete:
+            encoder.DeleteCells(s.first, s.last);
+            break;
         case Step::Op::ClearCells:
             encoder.ClearCells();
             break;
@@ -152,6 +155,14 @@ TEST(RecorderEncoder, EncodesKeysAndClicksIntoTextAndCells) {
         {"a merge beyond the last cell stops there",
          Join({Type(u"a"_s), Tap(Key::Tab), Op(Step::Op::Merge, 1, 7)}), false, u"a | \\{TAB}"_s,
          u"a\\{TAB}"_s},
+        {"deleted cells are gone and the next character starts its own cell",
+         Join(
+             {Type(u"a"_s), Tap(Key::Tab), Type(u"b"_s), Op(Step::Op::Delete, 1, 2), Type(u"c"_s)}),
+         false, u"a | c"_s, u"a\\{TAB}bc"_s},
+        {"a special key after a deletion is not counted onto the cell before",
+         Join({Tap(Key::Tab), Type(u"x"_s), Tap(Key::Tab), Op(Step::Op::Delete, 1, 9),
+               Tap(Key::Tab)}),
+         false, u"\\{TAB} | \\{TAB}"_s, u"\\{TAB}x\\{TAB}\\{TAB}"_s},
         {"nothing is recorded while paused",
          Join({Type(u"a"_s), Op(Step::Op::Pause), Type(u"b"_s), Tap(Key::Tab),
                Click(MouseMessage::LeftDown, 1, 1), Op(Step::Op::Unpause), Type(u"c"_s)}),

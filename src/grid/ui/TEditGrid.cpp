@@ -452,6 +452,7 @@ void TEditGrid::ToggleEditMode(bool on) {
         model_->Change();
     }
     viewport()->update();
+    emit EditCommitted(editCol_, editRow_);
 }
 
 void TEditGrid::ResizeCellEditor() {

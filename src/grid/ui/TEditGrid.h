@@ -70,9 +70,10 @@ public:
 signals:
     void Click(); // the current cell changed
     void SetEditText(int col, int row, const QString& text);
-    void Entered();                  // the grid took the focus
-    void CellsCleared();             // Delete cleared the selection
-    void SheetSwitch(int direction); // Alt+Page Down (+1) / Alt+Page Up (-1)
+    void EditCommitted(int col, int row); // the editor closed and its text went into the cell
+    void Entered();                       // the grid took the focus
+    void CellsCleared();                  // Delete cleared the selection
+    void SheetSwitch(int direction);      // Alt+Page Down (+1) / Alt+Page Up (-1)
     void DblClick();
     void TitleMouseUp();
 

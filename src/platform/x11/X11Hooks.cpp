@@ -1,6 +1,7 @@
 #include "platform/x11/X11Hooks.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyTranslator.h"
 #include "platform/x11/X11Keyboard.h"
 
 #include <QFile>
@@ -78,7 +79,9 @@ HookStartResult X11Hooks::Connect() {
         return {false, 3, QStringLiteral("The X server refused the raw input events.")};
     }
     keyboard_ = std::make_unique<x11::Keyboard>(*conn_);
+    translator_ = x11::KeyTranslator::Open(*conn_);
     if (pipe2(wake_, O_CLOEXEC) != 0) {
+        translator_.reset();
         keyboard_.reset();
         conn_.reset();
         return {false, errno, QStringLiteral("No pipe for the hook thread.")};
@@ -122,6 +125,13 @@ void X11Hooks::Run() {
                     Handle(ge->event_type, raw->detail, raw->time);
                 }
             } else if (type == XCB_MAPPING_NOTIFY) {
+                keyboard_->Reload();
+                if (translator_) {
+                    translator_->KeymapChanged();
+                }
+            } else if (translator_ && translator_->Handle(*event)) {
+                // A connection that speaks the keyboard extension is not told of a new keyboard
+                // through the core MappingNotify.
                 keyboard_->Reload();
             }
             std::free(event);
@@ -201,7 +211,8 @@ void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
             recorded.press = keyPress;
             recorded.key = key;
             recorded.nativeCode = keycode;
-            recorded.text = keyboard_->TextOf(keycode, shiftDown_ > 0);
+            recorded.text = translator_ ? translator_->TextOf(keycode)
+                                        : keyboard_->TextOf(keycode, shiftDown_ > 0);
             recorded.autoRepeat = repeat;
             emit recorderKey(recorded);
         }

@@ -12,6 +12,7 @@ namespace qv {
 namespace x11 {
 class Connection;
 class Keyboard;
+class KeyTranslator;
 } // namespace x11
 
 // The hooks of an X server: XInput2 raw key and button events of the root window, read on a
@@ -40,6 +41,10 @@ private:
     QByteArray display_;
     std::unique_ptr<x11::Connection> conn_;
     std::unique_ptr<x11::Keyboard> keyboard_;
+    // The recorder's texts; null when the server's keyboard cannot be followed, and then the
+    // texts come from the core mapping with Shift alone. Made before the reader thread starts
+    // and used only on it.
+    std::unique_ptr<x11::KeyTranslator> translator_;
     std::thread thread_;
     int wake_[2] = {-1, -1};
     std::atomic<unsigned> running_{0};
@@ -49,7 +54,7 @@ private:
     quint32 lastLeftPress_ = 0;
     bool leftPressed_ = false;
     quint32 pressedKeys_[8] = {};
-    int shiftDown_ = 0;
+    int shiftDown_ = 0; // for texts from the core mapping
     quint32 javaFocus_ = 0;
     bool javaFocusIsJava_ = false;
 };

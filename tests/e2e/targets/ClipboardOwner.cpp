@@ -4,15 +4,14 @@
 //   set <text>        put the text on the clipboard at once; answers "set 1/0"
 //   state             "pending 1/0 failed <count>"
 //   windows           "windows <n>": top-level windows seen by the desktop on Qt's own connection
+#include "CommandLines.h"
 #include "platform/Clipboard.h"
 #include "platform/gui/QtClipboard.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QUrl>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -21,36 +20,22 @@ int main(int argc, char** argv) {
     int failures = 0;
     QObject::connect(&paste, &qv::PendingPaste::renderFailed, [&] { ++failures; });
     QTextStream out(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QGuiApplication::quit();
-            return;
+    const auto input = qv::test::ReadCommandLines([&](const QByteArray& line) {
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray command = blank < 0 ? line : line.left(blank);
+        const QString text =
+            QUrl::fromPercentEncoding(blank < 0 ? QByteArray() : line.mid(blank + 1));
+        if (command == "announce") {
+            out << "announced " << (paste.Announce(clipboard, text) ? 1 : 0) << '\n';
+        } else if (command == "set") {
+            out << "set " << (clipboard.SetText(text) ? 1 : 0) << '\n';
+        } else if (command == "windows") {
+            const auto desktop = qv::X11Desktop::OnQtConnection();
+            out << "windows " << (desktop ? desktop->TopLevelWindows().size() : -1) << '\n';
+        } else if (command == "state") {
+            out << "pending " << (paste.isPending() ? 1 : 0) << " failed " << failures << '\n';
         }
-        pending.append(buffer, n);
-        qsizetype eol;
-        while ((eol = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(eol).trimmed();
-            pending.remove(0, eol + 1);
-            const qsizetype blank = line.indexOf(' ');
-            const QByteArray command = blank < 0 ? line : line.left(blank);
-            const QString text =
-                QUrl::fromPercentEncoding(blank < 0 ? QByteArray() : line.mid(blank + 1));
-            if (command == "announce") {
-                out << "announced " << (paste.Announce(clipboard, text) ? 1 : 0) << '\n';
-            } else if (command == "set") {
-                out << "set " << (clipboard.SetText(text) ? 1 : 0) << '\n';
-            } else if (command == "windows") {
-                const auto desktop = qv::X11Desktop::OnQtConnection();
-                out << "windows " << (desktop ? desktop->TopLevelWindows().size() : -1) << '\n';
-            } else if (command == "state") {
-                out << "pending " << (paste.isPending() ? 1 : 0) << " failed " << failures << '\n';
-            }
-            out.flush();
-        }
+        out.flush();
     });
     out << "ready\n";
     out.flush();

@@ -2,48 +2,32 @@
 //   show          the window as a load shows it (stays on top); answers "shown" once it is exposed
 //   rows <n>      rows done of 10; answers "rows <text of the counter>"
 //   hide          as after a load; answers "hidden"
+#include "CommandLines.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QSocketNotifier>
 #include <QTextStream>
-#include <QTimer>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qv::TfrmProgress progress;
     qv::LoadWindows windows(progress);
     QTextStream out(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QApplication::quit();
-            return;
+    const auto input = qv::test::ReadCommandLines([&](const QByteArray& line) {
+        if (line == "show") {
+            windows.ShowProgressForLoad(false);
+            windows.SetRowTotal(10);
+            out << "shown\n";
+        } else if (line.startsWith("rows ")) {
+            windows.SetRowsDone(line.mid(5).toInt());
+            out << "rows " << progress.lblRowCnt()->text() << '\n';
+        } else if (line == "hide") {
+            windows.HideProgressAfterLoad();
+            out << "hidden\n";
         }
-        pending.append(buffer, n);
-        qsizetype eol;
-        while ((eol = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(eol).trimmed();
-            pending.remove(0, eol + 1);
-            if (line == "show") {
-                windows.ShowProgressForLoad(false);
-                windows.SetRowTotal(10);
-                out << "shown\n";
-            } else if (line.startsWith("rows ")) {
-                windows.SetRowsDone(line.mid(5).toInt());
-                out << "rows " << progress.lblRowCnt()->text() << '\n';
-            } else if (line == "hide") {
-                windows.HideProgressAfterLoad();
-                out << "hidden\n";
-            }
-            out.flush();
-        }
+        out.flush();
     });
     out << "ready\n";
     out.flush();

@@ -1,23 +1,27 @@
 // A small form for end-to-end tests: three line edits and a multi-line box in Tab order. It prints
 // every key press, and answers commands on standard input:
 //   dump      the fields, percent-encoded: "field <name> <text>", then "end"
-//   where     "where <x> <y> <w> <h>" of the first field on the screen, and of the window
+//   where [<field>]   "where <x> <y> <w> <h>" of the field (the first by default) on the screen,
+//                     and of the window
 //   busy / progress / normal   show the wait cursor, the arrow with hourglass, or the normal one
 //   clear     empty the fields and focus the first
 //   active    "active 1" once the window has the keyboard focus, else "active 0"
+//   focus     "focus <name>" of the field with the focus
 //   quit
 // Options: --title <text>, --quiet (no key lines).
+#include "CommandLines.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
-#include <unistd.h>
+
+using qv::test::ReadCommandLines;
 
 namespace {
 
@@ -78,57 +82,52 @@ int main(int argc, char** argv) {
     window.resize(420, 300);
     window.show();
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QApplication::quit();
-            return;
-        }
-        pending.append(buffer, n);
-        qsizetype eol;
-        while ((eol = pending.indexOf('\n')) >= 0) {
-            const QByteArray command = pending.left(eol).trimmed();
-            pending.remove(0, eol + 1);
-            if (command == "dump") {
-                for (QWidget* f : fields) {
-                    const QString text =
-                        f == notes ? notes->toPlainText() : static_cast<QLineEdit*>(f)->text();
-                    Out() << "field " << f->objectName() << ' ' << QUrl::toPercentEncoding(text)
-                          << '\n';
-                }
-                Out() << "end\n";
-            } else if (command == "where") {
-                const QPoint p = fields.first()->mapToGlobal(QPoint(0, 0));
-                const QRect frame = window.frameGeometry();
-                Out() << "where " << p.x() << ' ' << p.y() << ' ' << fields.first()->width() << ' '
-                      << fields.first()->height() << ' ' << frame.x() << ' ' << frame.y() << ' '
-                      << frame.width() << ' ' << frame.height() << '\n';
-            } else if (command == "busy" || command == "progress") {
-                QApplication::restoreOverrideCursor();
-                QApplication::setOverrideCursor(command == "busy" ? Qt::WaitCursor
-                                                                  : Qt::BusyCursor);
-                Out() << "ok\n";
-            } else if (command == "normal") {
-                while (QApplication::overrideCursor() != nullptr) {
-                    QApplication::restoreOverrideCursor();
-                }
-                Out() << "ok\n";
-            } else if (command == "clear") {
-                for (QWidget* f : fields) {
-                    f == notes ? notes->clear() : static_cast<QLineEdit*>(f)->clear();
-                }
-                fields.first()->setFocus();
-                Out() << "ok\n";
-            } else if (command == "active") {
-                Out() << "active " << (QApplication::activeWindow() == &window ? 1 : 0) << '\n';
-            } else if (command == "quit") {
-                QApplication::quit();
+    const auto input = ReadCommandLines([&](const QByteArray& command) {
+        if (command == "dump") {
+            for (QWidget* f : fields) {
+                const QString text =
+                    f == notes ? notes->toPlainText() : static_cast<QLineEdit*>(f)->text();
+                Out() << "field " << f->objectName() << ' ' << QUrl::toPercentEncoding(text)
+                      << '\n';
             }
-            Out().flush();
+            Out() << "end\n";
+        } else if (command == "where" || command.startsWith("where ")) {
+            const QString name = QString::fromUtf8(command.mid(6));
+            QWidget* field = fields.first();
+            for (QWidget* f : fields) {
+                if (f->objectName() == name) {
+                    field = f;
+                }
+            }
+            const QPoint p = field->mapToGlobal(QPoint(0, 0));
+            const QRect frame = window.frameGeometry();
+            Out() << "where " << p.x() << ' ' << p.y() << ' ' << field->width() << ' '
+                  << field->height() << ' ' << frame.x() << ' ' << frame.y() << ' ' << frame.width()
+                  << ' ' << frame.height() << '\n';
+        } else if (command == "busy" || command == "progress") {
+            QApplication::restoreOverrideCursor();
+            QApplication::setOverrideCursor(command == "busy" ? Qt::WaitCursor : Qt::BusyCursor);
+            Out() << "ok\n";
+        } else if (command == "normal") {
+            while (QApplication::overrideCursor() != nullptr) {
+                QApplication::restoreOverrideCursor();
+            }
+            Out() << "ok\n";
+        } else if (command == "clear") {
+            for (QWidget* f : fields) {
+                f == notes ? notes->clear() : static_cast<QLineEdit*>(f)->clear();
+            }
+            fields.first()->setFocus();
+            Out() << "ok\n";
+        } else if (command == "active") {
+            Out() << "active " << (QApplication::activeWindow() == &window ? 1 : 0) << '\n';
+        } else if (command == "focus") {
+            const QWidget* focus = QApplication::focusWidget();
+            Out() << "focus " << (focus != nullptr ? focus->objectName() : QString()) << '\n';
+        } else if (command == "quit") {
+            QApplication::quit();
         }
+        Out().flush();
     });
     Out() << "ready\n";
     Out().flush();
