@@ -9,19 +9,20 @@
 #include "app/MessagePanel.h"
 #include "app/ProgressBarCommand.h"
 #include "app/StartLoadCommand.h"
-#include "macro/MouseCapture.h"
 #include "app/WindowScriptSurface.h"
 #include "browser/BrowserDriver.h"
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
+#include "db/ui/TfrmDatabases.h"
 #include "grid/EditCommands.h"
 #include "grid/FillCells.h"
 #include "grid/ui/TEditGrid.h"
 #include "grid/ui/TfrmSort.h"
 #include "loadfile/LoadFile.h"
 #include "loadfile/ui/TfrmProtect.h"
+#include "macro/MouseCapture.h"
 #include "macro/ui/TfrmCommands.h"
 #include "macro/ui/TfrmDelay.h"
 #include "macro/ui/TfrmOptions.h"
@@ -526,6 +527,10 @@ void TfrmQuorvane::CreateMenus() {
     mnuOpenBrowser->setObjectName(QStringLiteral("mnuOpenBrowser"));
     guards_.Add(ProtectionControls::Guard::BrowserControlMenu, browserMenu->menuAction());
     CreateRecorderCommands(tools, toolbar);
+    QAction* mnuDatabases = tools->addAction(QStringLiteral("Setup Data&bases..."), this,
+                                             [this] { DatabaseConnectionDialog(); });
+    mnuDatabases->setObjectName(QStringLiteral("mnuSetupDatabases"));
+    guards_.Add(ProtectionControls::Guard::SetupDatabases, mnuDatabases);
 
     menuBar()->addMenu(scriptCommands_->mnuScript());
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -929,6 +934,16 @@ void TfrmQuorvane::SetBrowserDriver(std::unique_ptr<BrowserDriver> driver) {
 
 void TfrmQuorvane::WriteDebugLog(const QString& line) {
     startLoad_->WriteDebugLog(line);
+}
+
+bool TfrmQuorvane::DatabaseConnectionDialog(QStringList* record) {
+    QStringList fields;
+    const bool ok = AskDatabaseConnection(*prompts_, *secrets_, AppPaths::forRunningProgram(),
+                                          decisions_.setupDatabases, this, fields);
+    if (record != nullptr) {
+        *record = fields;
+    }
+    return ok;
 }
 
 void TfrmQuorvane::OpenBrowserCommand() {

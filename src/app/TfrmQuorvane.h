@@ -138,6 +138,9 @@ public:
     void MacroRecorderCommand();
     // Whether a mouse command waits for the position of the user's next click.
     bool MouseCaptureArmed() const;
+    // Tools > Setup Databases, and the script's GETDBCONN: the connection dialog, shown modally;
+    // `record` receives what a script is told. Answers whether it was closed with OK.
+    bool DatabaseConnectionDialog(QStringList* record = nullptr);
 
     // The load's PHP script: its host, the Script tab and the Script menu's commands.
     ScriptHost& scriptHost() const { return *script_; }

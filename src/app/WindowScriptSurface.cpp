@@ -111,9 +111,7 @@ ScriptChoice WindowScriptSurface::ListOfValues(const QString& caption, const QSt
 }
 
 bool WindowScriptSurface::DatabaseConnection(QStringList& fields) {
-    // There is no connection dialog yet: the script hears what a Cancel would tell it.
-    fields.clear();
-    return false;
+    return window_.DatabaseConnectionDialog(&fields);
 }
 
 void WindowScriptSurface::ShowMainWindow() {

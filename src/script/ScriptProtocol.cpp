@@ -281,10 +281,8 @@ void ScriptProtocol::Lov(const ScriptFields& f) {
 
 void ScriptProtocol::GetDbConn(const ScriptFields&) {
     QStringList fields;
+    // A Cancel still tells the script what the dialog showed.
     const bool ok = peers.surface && peers.surface->DatabaseConnection(fields);
-    if (!ok) {
-        fields.clear();
-    }
     channel_.Reply(Flag(ok) + kFieldSeparator + fields.join(kFieldSeparator));
 }
 

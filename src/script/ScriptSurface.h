@@ -50,9 +50,8 @@ public:
     // The select-value dialog (TfrmLOV) with `caption` and `items`.
     virtual ScriptChoice ListOfValues(const QString& caption, const QStringList& items) = 0;
 
-    // The database connection dialog: on OK the connection record's fields with user name and
-    // password appended. Until the database connections exist this answers as after Cancel with
-    // no fields.
+    // The database connection dialog: whether it closed with OK, and, whatever button closed
+    // it, the connection record's fields with user name and password appended.
     virtual bool DatabaseConnection(QStringList& fields) = 0;
 
     // Shows and restores the main window (before the Run Load dialog a script asks for).

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "WhenShown.h"
 #include "app/TfrmQuorvane.h"
+#include "db/ui/TfrmDatabases.h"
 #include "grid/ui/TEditGrid.h"
 #include "grid/ui/TfrmTitle.h"
 #include "loadfile/ui/TfrmPassword.h"
@@ -114,6 +115,9 @@ protected:
             {"Show footer",
              MenuItem({u"&Edit"_s, u"Show / Hide Grids"_s, u"Show Footer Grid"_s})->isEnabled()},
             {"Protect Load", MenuItem({u"&Tools"_s, u"&Protect Load..."_s})->isEnabled()},
+            {"Macro Recorder", MenuItem({u"&Tools"_s, u"&Macro Recorder"_s})->isEnabled()},
+            {"Recorder button", ToolButton(u"Macro Recorder"_s)->isEnabled()},
+            {"Setup Databases", MenuItem({u"&Tools"_s, u"Setup Data&bases..."_s})->isEnabled()},
         };
     }
 
@@ -140,6 +144,8 @@ TEST_F(MainWindowProtectionTest, EachPermissionDisablesExactlyItsControls) {
         {"delays", {P::MacroDelays}, {"Delays", "Delays button"}},
         {"notes", {P::Notes}, {"Notes"}},
         {"unencrypted files", {P::UnencryptedFiles}, {}},
+        {"macro recorder", {P::MacroRecorder}, {"Macro Recorder", "Recorder button"}},
+        {"database setup", {P::SetupDatabases}, {"Setup Databases"}},
         {"main sheet columns", {main, main + 1}, {"Insert col", "Delete col"}},
         {"main sheet rows", {main + 3, main + 4}, {"Insert row", "Delete row"}},
         {"main sheet comments, sort, import",
@@ -160,6 +166,23 @@ TEST_F(MainWindowProtectionTest, EachPermissionDisablesExactlyItsControls) {
         for (const auto& [control, enabled] : Controls()) {
             EXPECT_EQ(enabled, !c.disabled.contains(control)) << control;
         }
+    }
+}
+
+TEST_F(MainWindowProtectionTest, TheConnectionDialogShowsItsSetupOnlyWithThePermission) {
+    // A script's GETDBCONN opens the dialog also while the menu item is disabled.
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "forbidden");
+        window->Load().protection = ProtectionRec{};
+        window->Load().protection.setAllowed(ProtectionRec::SetupDatabases, allowed);
+        window->ApplyProtection();
+        std::optional<bool> setupShown;
+        test::WhenShown(u"frmDatabases"_s, [&](QWidget* dialog) {
+            setupShown = static_cast<TfrmDatabases*>(dialog)->IsSetupShown();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_FALSE(window->DatabaseConnectionDialog());
+        EXPECT_EQ(setupShown, std::optional<bool>(allowed));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/ScriptStartConsent.h"
 #include "app/WindowScriptSurface.h"
 #include "core/TextFile.h"
+#include "db/ui/TfrmDatabases.h"
 #include "forms/ui/TfrmLOV.h"
 #include "macro/LoadSetup.h"
 #include "platform/SystemDesktop.h"
@@ -356,9 +357,16 @@ while (($m = stream_get_line($in, 0, "\x1C")) !== false) {
         lov->lstValues->setCurrentItem(lov->lstValues->findItems(u"green"_s, Qt::MatchExactly)[0]);
         lov->btnOK->click();
     });
+    // The connection dialog, closed with Cancel, still tells the script what it showed.
+    QString shown;
+    test::WhenShown(u"frmDatabases"_s, [&](QWidget* dialog) {
+        shown = static_cast<TfrmDatabases*>(dialog)->ScriptRecord().join(u'|');
+        dialog->findChild<QPushButton*>(u"btnCancel"_s)->click();
+    });
     Item(u"mnuStartScript"_s)->trigger();
+    ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(ConsoleInfo(),
-              (QStringList{u"box=6"_s, u"query=1|Ada"_s, u"lov=1|green"_s, u"db=0|"_s}));
+              (QStringList{u"box=6"_s, u"query=1|Ada"_s, u"lov=1|green"_s, u"db=0|"_s + shown}));
     EXPECT_EQ(state->boxes.first(), u"Quorvane [Yes/No]: Proceed?"_s);
     EXPECT_EQ(state->textQuestions, QStringList{u"Name: Your name: [Bob]"_s});
     EXPECT_EQ(lovCaption, u"Pick one"_s);

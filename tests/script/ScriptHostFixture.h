@@ -34,7 +34,9 @@ public:
     int messageBoxAnswer = 1;
     std::optional<QString> inputAnswer;
     ScriptChoice listAnswer;
-    std::optional<QStringList> database;
+    // The fields the connection dialog shows when it closes, and whether it closed with OK.
+    QStringList database;
+    bool databaseOk = false;
     ScriptConsoleData console{3, 10, 4, 20, QStringLiteral("info"), QStringLiteral("Console")};
 
     int MessageBox(const QString& text, const QString& caption, int flags) override {
@@ -61,10 +63,8 @@ public:
     }
     bool DatabaseConnection(QStringList& fields) override {
         calls << QStringLiteral("database");
-        if (database) {
-            fields = *database;
-        }
-        return database.has_value();
+        fields = database;
+        return databaseOk;
     }
     void ShowMainWindow() override { calls << QStringLiteral("main window"); }
     void ShowConsole() override { calls << QStringLiteral("show console"); }

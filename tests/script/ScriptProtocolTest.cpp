@@ -261,7 +261,7 @@ TEST_F(ProtocolTable, Dialogs) {
          }},
         {"LOV cancelled", M({"LOV", "Pick", L({"a", "b"})}), {U("0\x1F")}},
         {"LOV items missing", M({"LOV", "Pick"}), {}, true},
-        {"GETDBCONN without connections answers as cancelled", M({"GETDBCONN"}), {U("0\x1F")}},
+        {"GETDBCONN without a dialog answers as cancelled", M({"GETDBCONN"}), {U("0\x1F")}},
         {"GETDBCONN after OK",
          M({"GETDBCONN"}),
          {U("1\x1F"
@@ -271,6 +271,16 @@ TEST_F(ProtocolTable, Dialogs) {
          false,
          [&] {
              surface.database = QStringList{U("db"), U("user"), U("pw")};
+             surface.databaseOk = true;
+         }},
+        {"GETDBCONN after Cancel still tells what the dialog showed",
+         M({"GETDBCONN"}),
+         {U("0\x1F"
+            "db\x1F"
+            "user\x1F")},
+         false,
+         [&] {
+             surface.database = QStringList{U("db"), U("user"), U("")};
          }},
         {"GETSCOPE without a Run Load dialog answers as cancelled",
          M({"GETSCOPE"}),
