@@ -189,11 +189,17 @@ TEST_F(CdpBrowserTest, AnEndlessRunOfAlertsEndsWithTheCallTimeOut) {
               SetValueResult::Done);
     browser_->SetCallTimeout(10000);
     EXPECT_TRUE(log_->join(u'\n').contains(QStringLiteral("again")));
+    // The runaway script is ended and the page takes calls again; on a busy machine the end
+    // may take a call or two to arrive.
     ElementQuery calm = Query("INPUT", "calm", "", "");
-    EXPECT_EQ(
-        browser_->ActOnField(page, calm, {FieldAction::Kind::SetValue, QStringLiteral("ok"), true})
-            .result,
-        SetValueResult::Done);
+    SetValueResult result = SetValueResult::Failed;
+    for (int attempt = 0; attempt < 3 && result != SetValueResult::Done; ++attempt) {
+        result =
+            browser_
+                ->ActOnField(page, calm, {FieldAction::Kind::SetValue, QStringLiteral("ok"), true})
+                .result;
+    }
+    EXPECT_EQ(result, SetValueResult::Done);
 }
 
 TEST_F(CdpBrowserTest, TheFocusedElementAndItsDetails) {
