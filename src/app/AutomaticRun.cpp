@@ -149,6 +149,8 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         environment.script = script.get();
     }
     LoadRunner runner(load, environment);
+    runner.SetFocusGuard(!commandLine.noFocusGuard &&
+                         FocusGuardSetting(*OpenSettings(SettingsScope::User)));
     AutomaticHost host(err);
     AllCellsScope scope(load);
     const LoadReport report = StartLoad(runner, host, scope);

@@ -7,6 +7,7 @@ CommandLineRec ParseCommandLine(const QStringList& given) {
     // Wherever it stands, --no-script is an option, never a part of a file name.
     QStringList arguments = given;
     rec.noScript = arguments.removeAll(QStringLiteral("--no-script")) > 0;
+    rec.noFocusGuard = arguments.removeAll(QStringLiteral("--no-focus-guard")) > 0;
     if (arguments.isEmpty()) {
         return rec;
     }
@@ -71,7 +72,7 @@ CommandLineRec ParseCommandLine(const QStringList& given) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvane [-AUTO] [--no-script] [FILE]\n"
+        "Usage: quorvane [-AUTO] [--no-script] [--no-focus-guard] [FILE]\n"
         "Loads tabular data into other applications through their user interface.\n"
         "\n"
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
@@ -80,6 +81,9 @@ QString UsageText() {
         "                a PHP script in FILE runs with it\n"
         "  --no-script   do not start the PHP script that FILE carries (with -AUTO or in the\n"
         "                window, which otherwise asks once per file before starting it)\n"
+        "  --no-focus-guard\n"
+        "                with -AUTO: go on loading when another application takes the focus\n"
+        "                (the option in Options & Preferences stops the load then)\n"
         "  --dump FILE   print a JSON description of a load file or forms recording and exit\n"
         "  --convert IN OUT\n"
         "                open IN and save it as OUT (.qvn plain, .qvnx enciphered, .frp\n"

@@ -14,6 +14,9 @@ struct CommandLineRec {
     // --no-script: the script a load file carries is not started when the file is opened (in
     // the window or an automatic run).
     bool noScript = false;
+    // --no-focus-guard: this run goes on when another application takes the focus, whatever
+    // the user's setting says.
+    bool noFocusGuard = false;
     QString file;   // the remaining arguments joined by blanks, trimmed
     QString output; // --convert: the file to write
     // --dump, --convert: the answer to a forms recording's header question. --first and --last

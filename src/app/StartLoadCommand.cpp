@@ -3,6 +3,7 @@
 #include "app/TfrmQuorvane.h"
 #include "browser/BrowserLoadSteps.h"
 #include "core/DebugLog.h"
+#include "core/Settings.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
 #include "script/ScriptHost.h"
@@ -65,6 +66,7 @@ LoadReport StartLoadCommand::Run() {
             environment.browser = &*browser;
         }
         LoadRunner runner(window_.Load(), environment);
+        runner.SetFocusGuard(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
         report = StartLoad(runner, *this, scope_);
     } catch (...) {
         // Whatever escapes the load goes to the log only; the program carries on.

@@ -62,6 +62,20 @@ bool MoveSettingsGroup(QSettings& from, const QString& fromGroup, QSettings& to,
     return true;
 }
 
+namespace {
+
+const QString kFocusGuardKey = QStringLiteral("Options/StopOnForeignFocus");
+
+} // namespace
+
+bool FocusGuardSetting(QSettings& user) {
+    return user.value(kFocusGuardKey, true).toBool();
+}
+
+void SetFocusGuardSetting(QSettings& user, bool on) {
+    user.setValue(kFocusGuardKey, on);
+}
+
 void MigrateFormerVendorSettings() {
     {
         const auto oldUser = OpenFormerVendorSettings(SettingsScope::User);

@@ -25,6 +25,11 @@ bool SettingsGroupExists(QSettings& settings, const QString& group);
 bool MoveSettingsGroup(QSettings& from, const QString& fromGroup, QSettings& to,
                        const QString& toGroup);
 
+// "Stop the load when another application takes the focus": the user's own choice, on until
+// turned off.
+bool FocusGuardSetting(QSettings& user);
+void SetFocusGuardSetting(QSettings& user, bool on);
+
 // Carries the settings over from the former vendor's name, in four moves: the user's
 // RecentFiles, then Options, then the user's root, then the machine's root. The sub-groups go
 // first, so the root move finds the new root present (and does nothing) whenever one of them

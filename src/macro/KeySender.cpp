@@ -141,7 +141,7 @@ void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, 
             state.sincePump = 0;
             waiter_.clock().PumpEvents();
         }
-        if (Stopped()) {
+        if (Stopped() || (interrupted_ && interrupted_())) {
             state.stopped = true;
             return;
         }

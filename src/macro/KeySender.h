@@ -5,6 +5,7 @@
 #include "platform/Waiter.h"
 
 #include <QStringView>
+#include <functional>
 
 namespace qv {
 
@@ -45,6 +46,11 @@ public:
     // The longest wait for one acknowledgement; a monitor that never answers must not hang the
     // load (negative: no limit).
     void SetAcknowledgeTimeout(qint64 ms) { ackTimeoutMs_ = ms; }
+    // Asked between keys, where a stop request is: true ends the sending as a stop would, even
+    // after the text pressed Esc itself. Empty: nothing interrupts.
+    void SetInterruption(std::function<bool()> interrupted) {
+        interrupted_ = std::move(interrupted);
+    }
 
     SendKeysResult SendKeys(QStringView text, bool acknowledge);
 
@@ -73,6 +79,7 @@ private:
     bool legacy_ = false;
     qint64 ackTimeoutMs_ = 2000;
     bool ownEsc_ = false;
+    std::function<bool()> interrupted_;
     // Key and character events sent so far.
     quint64 sent_ = 0;
 };

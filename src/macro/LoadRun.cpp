@@ -64,9 +64,14 @@ struct LoadRunner::RunState {
 LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
     : load_(load), env_(env),
       waiter_(env.clock, [counters = &env.counters] { return counters->stopRequested(); }),
-      sender_(env.desktop, waiter_, &env.counters), windows_(env.desktop, waiter_, env.ui) {}
+      sender_(env.desktop, waiter_, &env.counters), windows_(env.desktop, waiter_, env.ui),
+      guard_(env.desktop, waiter_) {
+    sender_.SetInterruption([this] { return !guard_.CheckIfMoved(); });
+}
 
 void LoadRunner::Prepare() {
+    guard_.Reset();
+    windows_.ForgetActivated();
     const Delays& delays = load_.delays;
     sender_.SetHoldTimes({delays.keyHold, delays.systemHold});
     sender_.SetLegacyMode(load_.options.legacyKeyMode);
@@ -267,6 +272,16 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
     if (load_.options.hourGlass && !windows_.WaitWhileHourglass()) {
         return CellOutcome::Stop;
     }
+    // Browser control puts its values into the page itself, wherever the focus is.
+    if (guard_.enabled() && !state.browserUsable) {
+        if (const WindowId target = windows_.activatedWindow(); target != 0) {
+            guard_.SetTarget(target);
+        }
+        if (!guard_.Check()) {
+            errorText = guard_.message();
+            return CellOutcome::Error;
+        }
+    }
     if (env_.ui != nullptr) {
         env_.ui->SetCellText(raw);
     }
@@ -279,6 +294,11 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
         const CellOutcome outcome = Act(sheet, col, state, errorText);
         if (outcome != CellOutcome::Next) {
             return outcome;
+        }
+        // The focus left the target between two keys: the rest of the cell was not sent.
+        if (guard_.tripped()) {
+            errorText = guard_.message();
+            return CellOutcome::Error;
         }
     }
 
@@ -532,7 +552,8 @@ bool LoadRunner::Paste(const QString& value, RunState& state) {
         load_.options.pasteCtrlV ? QStringLiteral("^v") : QStringLiteral("+{INSERT}");
     const SendKeysResult sent = sender_.SendKeys(keys, loadControl_);
     state.expectedEvents += sent.events;
-    if (announced) {
+    // Without the paste keys the target never asks for the text.
+    if (announced && !guard_.tripped()) {
         waiter_.WaitUntil([this] { return !paste_.isPending(); },
                           loadControl_ ? -1 : kPasteFetchMs);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macro/FocusGuard.h"
 #include "macro/KeySender.h"
 #include "macro/LoadUi.h"
 #include "macro/WindowControl.h"
@@ -47,8 +48,13 @@ public:
     bool LoadControl() const { return loadControl_; }
     void SetStepMode(bool on) { stepMode_ = on; }
     bool stepMode() const { return stepMode_; }
-    // Takes the delays and options of the load into the key sender and window control; called
-    // by Start Load before the first sheet.
+    // Stops the load when another application takes the focus; decided by the caller (a user
+    // setting), kept from load to load.
+    void SetFocusGuard(bool on) { guard_.SetEnabled(on); }
+    bool focusGuardOn() const { return guard_.enabled(); }
+    const FocusGuard& focusGuard() const { return guard_; }
+    // Takes the delays and options of the load into the key sender and window control, and
+    // forgets the former load's target; called by Start Load before the first sheet.
     void Prepare();
 
     // Sends rows `firstRow`..`lastRow`, columns `firstCol`..`lastCol` of `sheet` (0 header,
@@ -102,6 +108,7 @@ private:
     Waiter waiter_;
     KeySender sender_;
     WindowControl windows_;
+    FocusGuard guard_;
     PendingPaste paste_;
     bool loadControl_ = false;
     bool stepMode_ = false;

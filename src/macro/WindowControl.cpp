@@ -102,6 +102,7 @@ bool WindowControl::ActivateTargetWindow(const QString& specification, bool atLo
                 switch (action) {
                 case WindowSpec::Action::Activate:
                     Activate(window, atLoadStart);
+                    activated_ = window;
                     break;
                 case WindowSpec::Action::Maximize:
                     desktop_.MaximizeWindow(window);

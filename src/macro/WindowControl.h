@@ -45,6 +45,11 @@ public:
     // a stop ended the wait.
     bool WaitWhileHourglass();
 
+    // The window the last ActivateTargetWindow activated, 0 when none did since the last
+    // ForgetActivated.
+    WindowId activatedWindow() const { return activated_; }
+    void ForgetActivated() { activated_ = 0; }
+
     bool IsJavaForeground();
 
     // Titles for the Window boxes: visible windows with a title, not the program's own.
@@ -63,6 +68,7 @@ private:
     WindowControlUi* ui_;
     int cwTimeoutSeconds_ = 10;
     int hourglassDelayMs_ = 250;
+    WindowId activated_ = 0;
 };
 
 } // namespace qv

@@ -78,6 +78,19 @@ public:
     // Moves the window to the bottom of the stacking order.
     virtual void LowerWindow(WindowId window) = 0;
 
+    // Where keyboard input goes at this moment, in the backend's own terms, asked with at most
+    // one round trip to the display: equal answers mean the same place, 0 means none. A check
+    // before every cell can afford this where it cannot afford ForegroundWindow.
+    virtual quint64 InputFocusToken() { return ForegroundWindow(); }
+    // The top-level window that holds the focus place `token` names, 0 when none does. Unlike
+    // ForegroundWindow this follows the keys, not what a window manager last announced.
+    virtual WindowId WindowOfInputFocus(quint64 token) { return token; }
+    // Counts the focus changes the backend has been told of since it started following them,
+    // without asking the display; stays 0 on a backend that does not follow them.
+    virtual quint64 FocusChangesSeen() { return 0; }
+    // Adds the window to those whose losing or gaining the focus FocusChangesSeen counts.
+    virtual void FollowFocusOf(WindowId window) { Q_UNUSED(window); }
+
     // Keyboard.
     virtual bool KeyDown(KeyRef key, KeyFlags flags) = 0;
     virtual bool KeyUp(KeyRef key, KeyFlags flags) = 0;

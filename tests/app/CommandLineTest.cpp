@@ -119,5 +119,37 @@ TEST(ParseCommandLine, NoScriptIsAnOptionWhereverItStands) {
     EXPECT_TRUE(UsageText().contains(u"--no-script"_s));
 }
 
+TEST(CommandLine, NoFocusGuardIsAnOptionBeforeAutoOrAfterTheFile) {
+    const struct {
+        QStringList args;
+        QString file;
+        bool noScript;
+    } cases[] = {
+        {{u"--no-focus-guard"_s, u"-AUTO"_s, u"/data/my"_s, u"load.qvn"_s},
+         u"/data/my load.qvn"_s,
+         false},
+        {{u"-AUTO"_s, u"/data/my"_s, u"load.qvn"_s, u"--no-focus-guard"_s},
+         u"/data/my load.qvn"_s,
+         false},
+        {{u"-AUTO"_s, u"/data/a.qvn"_s, u"--no-focus-guard"_s, u"--no-script"_s},
+         u"/data/a.qvn"_s,
+         true},
+    };
+    for (const auto& c : cases) {
+        const CommandLineRec rec = ParseCommandLine(c.args);
+        const std::string label = c.args.join(u' ').toStdString();
+        EXPECT_TRUE(rec.noFocusGuard) << label;
+        EXPECT_TRUE(rec.automaticRun) << label;
+        EXPECT_EQ(rec.file, c.file) << label;
+        EXPECT_EQ(rec.noScript, c.noScript) << label;
+    }
+    EXPECT_FALSE(ParseCommandLine({u"-AUTO"_s, u"/data/a.qvn"_s}).noFocusGuard);
+    // Only the exact word: a file named like it in part stays a file.
+    const CommandLineRec near = ParseCommandLine({u"-AUTO"_s, u"--no-focus-guard.qvn"_s});
+    EXPECT_FALSE(near.noFocusGuard);
+    EXPECT_EQ(near.file, u"--no-focus-guard.qvn"_s);
+    EXPECT_TRUE(UsageText().contains(u"--no-focus-guard"_s));
+}
+
 } // namespace
 } // namespace qv

@@ -1,5 +1,6 @@
 // `quorvane -AUTO` on a real X server: real loads into our Qt order form and a Swing form, with
 // the shipped command table, the window change command, Esc and a missing window.
+#include "ShippedLoad.h"
 #include "TestEnvironment.h"
 #include "XServer.h"
 #include "loadfile/LoadDocument.h"
@@ -68,22 +69,8 @@ protected:
     }
 
     // A new load with the shipped command table, all delays 0 and Auto Tab on.
-    std::unique_ptr<LoadDocument> NewLoad(const QString& window) {
-        LoadDefaults defaults;
-        defaults.commands =
-            ReadCommandsFile(QStringLiteral(QUORVANE_SOURCE_ROOT) + u"/data/commands.dat"_s).table;
-        auto load = std::make_unique<LoadDocument>(defaults);
-        load->NewLoad();
-        load->targetWindow = window;
-        load->commandGroup = u"Generic Window"_s;
-        load->options.autoTab = true;
-        load->options.progressBar = false;
-        load->delays.cellDelay = 0;
-        load->delays.formDelay = 0;
-        load->delays.keyHold = 0;
-        load->delays.systemHold = 0;
-        load->delays.SyncCommandDelays(load->commands.commandNames());
-        return load;
+    static std::unique_ptr<LoadDocument> NewLoad(const QString& window) {
+        return test::NewShippedLoad(window, true);
     }
 
     QString Save(LoadDocument& load, const QString& name) {

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -91,6 +92,31 @@ TEST_P(DesktopE2E, TypesIntoTheNamedWindowOnlyWithCharactersTheKeymapLacks) {
     const auto other = b->Fields();
     EXPECT_TRUE(other.value(u"second"_s).isEmpty());
     EXPECT_TRUE(other.value(u"first"_s).isEmpty());
+}
+
+TEST_P(DesktopE2E, TheInputFocusIsFollowedByItsEventsAndNamesItsTopLevelWindow) {
+    auto a = StartForm(u"QV Focus A"_s);
+    auto b = StartForm(u"QV Focus B"_s);
+    const WindowId formA = WaitForWindow(u"QV Focus A"_s);
+    const WindowId formB = WaitForWindow(u"QV Focus B"_s);
+    ASSERT_TRUE(desktop->SetForegroundWindow(formA));
+    ASSERT_TRUE(WaitUntilActive(*a));
+    const quint64 onA = desktop->InputFocusToken();
+    EXPECT_EQ(desktop->WindowOfInputFocus(onA), formA);
+    desktop->FollowFocusOf(formA);
+    const quint64 before = desktop->FocusChangesSeen();
+    QThread::msleep(200);
+    EXPECT_EQ(desktop->FocusChangesSeen(), before); // nothing moved, nothing counted
+
+    // Another program takes the focus itself (as xdotool does), past any window manager.
+    QProcess tool;
+    tool.setProcessEnvironment(server->Environment());
+    tool.start(u"xdotool"_s, {u"windowfocus"_s, QString::number(formB)});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    EXPECT_TRUE(Eventually([&] { return desktop->FocusChangesSeen() > before; }));
+    EXPECT_TRUE(Eventually(
+        [&] { return desktop->WindowOfInputFocus(desktop->InputFocusToken()) == formB; }));
+    EXPECT_EQ(desktop->WindowOfInputFocus(0), 0u);
 }
 
 TEST_P(DesktopE2E, ModifiersAndLegacyModeGoThroughTheKeymap) {

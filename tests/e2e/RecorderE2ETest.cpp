@@ -3,6 +3,7 @@
 // and run with `quorvane -AUTO` into a fresh instance of the application, type the same text
 // again. The capture of a mouse command's position from a real click.
 #include "DesktopFixture.h"
+#include "ShippedLoad.h"
 #include "TestEnvironment.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
@@ -90,21 +91,10 @@ protected:
     // A load for `window` whose main sheet's first row is the pasted cells, run with -AUTO.
     int Replay(const QString& copied, const QString& window, bool pasteCtrlV,
                double cellDelay = 0) {
-        LoadDefaults defaults;
-        defaults.commands =
-            ReadCommandsFile(QStringLiteral(QUORVANE_SOURCE_ROOT) + u"/data/commands.dat"_s).table;
-        LoadDocument load(defaults);
-        load.NewLoad();
-        load.targetWindow = window;
-        load.commandGroup = u"Generic Window"_s;
-        load.options.autoTab = false;
-        load.options.progressBar = false;
+        const std::unique_ptr<LoadDocument> shipped = test::NewShippedLoad(window, false);
+        LoadDocument& load = *shipped;
         load.options.pasteCtrlV = pasteCtrlV;
         load.delays.cellDelay = cellDelay;
-        load.delays.formDelay = 0;
-        load.delays.keyHold = 0;
-        load.delays.systemHold = 0;
-        load.delays.SyncCommandDelays(load.commands.commandNames());
         load.main().MoveCurrent(1, 1);
         load.main().Paste(copied);
         const QString path = folder + u"/replay.qvn"_s;

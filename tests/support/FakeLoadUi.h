@@ -17,6 +17,7 @@ public:
     QStringList events;
     QList<StepAnswer> steps; // answers in order; NextStep when none is left
     std::function<void()> onPrompt;
+    std::function<void()> onStep; // while the step question is shown
     QRect progressRect{900, 0, 375, 80};
 
     bool ProgressVisible() const override { return visible; }
@@ -48,6 +49,9 @@ public:
     void BeginStepMode() override { events << QStringLiteral("step begin"); }
     StepAnswer AskStep() override {
         events << QStringLiteral("step?");
+        if (onStep) {
+            onStep();
+        }
         return steps.isEmpty() ? StepAnswer::NextStep : steps.takeFirst();
     }
     void EndStepMode() override { events << QStringLiteral("step end"); }

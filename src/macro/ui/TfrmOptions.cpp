@@ -132,6 +132,11 @@ TfrmOptions::TfrmOptions(LoadDocument& load, SecretStore& secrets, UserPrompts& 
                            QStringLiteral("Send a Tab after each data cell"));
     chkLegacyKeyMode_ = AddCheck(macroLayout, QStringLiteral("Legacy Keystroke Mode"),
                                  QStringLiteral("Send keystrokes the older way"));
+    chkFocusGuard_ = AddCheck(
+        macroLayout, QStringLiteral("Stop the load when another application takes the focus"),
+        QStringLiteral("Stop before the next key when a window of another program is "
+                       "active (a setting of yours, not of the load)"));
+    chkFocusGuard_->setObjectName(QStringLiteral("chkFocusGuard"));
     auto* colours = new QGroupBox(QStringLiteral("Cell Colours"));
     auto* coloursLayout = new QFormLayout(colours);
     const auto makePanel = [this, coloursLayout](const QString& caption, const QString& name) {
@@ -372,6 +377,7 @@ void TfrmOptions::ShowOptionValues() {
     txtCellComment_->setText(o.cellComment);
     chkAppsExport_->setChecked(false);
     ShowBrowserSettings();
+    chkFocusGuard_->setChecked(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
     EnableByMode();
     showing_ = false;
     changed_ = false;
@@ -384,7 +390,8 @@ void TfrmOptions::EnableByMode() {
     chkEnableMacro_->setEnabled(macro);
     for (QWidget* w : std::initializer_list<QWidget*>{
              chkAutoTab_, chkHourGlass_, chkAutoInsert_, setDataColour_, setCommandColour_,
-             setKeystrokeColour_, rdoCtrlV_, rdoShiftInsert_, chkLegacyKeyMode_, chkProgressBar_}) {
+             setKeystrokeColour_, rdoCtrlV_, rdoShiftInsert_, chkLegacyKeyMode_, chkProgressBar_,
+             chkFocusGuard_}) {
         w->setEnabled(macroOptions);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{chkExitApps_, txtUserName_, txtPassword_,
@@ -462,6 +469,7 @@ void TfrmOptions::Confirm() {
         WriteGlobalOptions(o, *user, *system);
     }
     WriteBrowserSettings();
+    SetFocusGuardSetting(*OpenSettings(SettingsScope::User), chkFocusGuard_->isChecked());
     // The global options are what every later load starts from as well.
     qv::LoadDefaults defaults = load_.defaults();
     defaults.options.charSet = o.charSet;

@@ -84,6 +84,7 @@ private:
     QCheckBox* chkAutoInsert_ = nullptr;
     QCheckBox* chkAutoTab_ = nullptr;
     QCheckBox* chkLegacyKeyMode_ = nullptr;
+    QCheckBox* chkFocusGuard_ = nullptr;
     ColourPanel* setDataColour_ = nullptr;
     ColourPanel* setCommandColour_ = nullptr;
     ColourPanel* setKeystrokeColour_ = nullptr;

@@ -194,6 +194,7 @@ bool MemoryDesktop::MinimizeWindow(WindowId window) {
     w->info.minimized = true;
     if (foreground_ == window) {
         foreground_ = 0;
+        ++focusChanges_;
     }
     return true;
 }
@@ -215,8 +216,20 @@ bool MemoryDesktop::SetForegroundWindow(WindowId window) {
     if (w->refusesFocus || w->info.minimized) {
         return false;
     }
-    foreground_ = window;
+    SetForeground(window);
     return true;
+}
+
+void MemoryDesktop::SetForeground(WindowId window) {
+    if (foreground_ != window) {
+        ++focusChanges_;
+    }
+    foreground_ = window;
+}
+
+quint64 MemoryDesktop::InputFocusToken() {
+    ++focusTokenQueries_;
+    return foreground_;
 }
 
 void MemoryDesktop::RaiseWindow(WindowId window) {

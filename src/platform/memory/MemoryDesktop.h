@@ -38,7 +38,12 @@ public:
     void SetTitle(WindowId window, const QString& title);
     // The window does not accept the focus (SetForegroundWindow answers false).
     void RefuseFocus(WindowId window, bool refuse = true);
-    void SetForeground(WindowId window) { foreground_ = window; }
+    // Another program takes the focus: counted as a focus change the desktop has seen.
+    void SetForeground(WindowId window);
+    // How often the focus was asked for with InputFocusToken.
+    int focusTokenQueries() const { return focusTokenQueries_; }
+    // The windows FollowFocusOf was asked to follow, in order.
+    const QList<WindowId>& followedWindows() const { return followed_; }
     void SetCursorShape(CursorShape shape) { cursor_ = shape; }
     void SetCapsLock(bool on) { capsLock_ = on; }
     // The user holds (or lets go of) a key; keys the desktop sends are held between their down
@@ -67,6 +72,9 @@ public:
     qint64 WindowProcess(WindowId window) override;
     void SetKeepAbove(WindowId window, bool above) override;
     void LowerWindow(WindowId window) override;
+    quint64 InputFocusToken() override;
+    quint64 FocusChangesSeen() override { return focusChanges_; }
+    void FollowFocusOf(WindowId window) override { followed_.append(window); }
 
     bool KeyDown(KeyRef key, KeyFlags flags) override;
     bool KeyUp(KeyRef key, KeyFlags flags) override;
@@ -107,6 +115,9 @@ private:
     std::vector<Window> windows_; // top first
     WindowId nextId_ = 1;
     WindowId foreground_ = 0;
+    quint64 focusChanges_ = 0;
+    int focusTokenQueries_ = 0;
+    QList<WindowId> followed_;
     CursorShape cursor_ = CursorShape::Other;
     bool capsLock_ = false;
     std::set<Key> held_;

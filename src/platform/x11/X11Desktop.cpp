@@ -69,8 +69,8 @@ std::unique_ptr<X11Desktop> X11Desktop::OnQtConnection() {
 }
 
 X11Desktop::X11Desktop(std::unique_ptr<x11::Connection> connection, const QByteArray& display)
-    : conn_(std::move(connection)), watch_(x11::Connection::Open(display)), keyboard_(*conn_),
-      cursors_(*conn_) {
+    : conn_(std::move(connection)), watch_(x11::Connection::Open(display)), display_(display),
+      keyboard_(*conn_), cursors_(*conn_) {
     if (watch_) {
         // Ping answers go to the root window, with the substructure mask (as EWMH says) or the
         // structure mask (as Qt sends them).
@@ -415,6 +415,85 @@ bool X11Desktop::IsJavaWindow(WindowId window) {
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(conn_->get(), xcb_query_tree(conn_->get(), w), nullptr));
     return tree && xcb_query_tree_children_length(tree.get()) > 0;
+}
+
+x11::Connection* X11Desktop::FocusConnection() {
+    if (!focusTried_) {
+        focusTried_ = true;
+        focus_ = x11::Connection::Open(display_);
+        if (focus_) {
+            // A window manager announces every activation on the root window.
+            activeWindowAtom_ = focus_->Atom("_NET_ACTIVE_WINDOW");
+            const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
+            xcb_change_window_attributes(focus_->get(), focus_->root(), XCB_CW_EVENT_MASK, &mask);
+            focus_->Flush();
+        }
+    }
+    return focus_.get();
+}
+
+quint64 X11Desktop::InputFocusToken() {
+    x11::Connection* c = FocusConnection();
+    if (c == nullptr) {
+        return ForegroundWindow();
+    }
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c->get(), xcb_get_input_focus(c->get()), nullptr));
+    // None and PointerRoot (0 and 1) are no window.
+    return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
+}
+
+WindowId X11Desktop::WindowOfInputFocus(quint64 token) {
+    if (token == 0) {
+        return 0;
+    }
+    const std::vector<xcb_window_t> clients = ClientWindows();
+    // From the focus up: the first client window on the way holds it (a manager's frame and
+    // the root do not count).
+    auto window = static_cast<xcb_window_t>(token);
+    for (int depth = 0; window != XCB_NONE && window != conn_->root() && depth < 64; ++depth) {
+        if (std::find(clients.begin(), clients.end(), window) != clients.end()) {
+            return window;
+        }
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(conn_->get(), xcb_query_tree(conn_->get(), window), nullptr));
+        if (!tree) {
+            return 0;
+        }
+        window = tree->parent;
+    }
+    return 0;
+}
+
+quint64 X11Desktop::FocusChangesSeen() {
+    x11::Connection* c = FocusConnection();
+    if (c == nullptr) {
+        return 0;
+    }
+    // Reads what has arrived, without a round trip.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c->get())) {
+        const quint8 type = e->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+            ++focusChanges_;
+        } else if (type == XCB_PROPERTY_NOTIFY &&
+                   reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == activeWindowAtom_) {
+            ++focusChanges_;
+        }
+        std::free(e);
+    }
+    return focusChanges_;
+}
+
+void X11Desktop::FollowFocusOf(WindowId window) {
+    x11::Connection* c = FocusConnection();
+    if (c == nullptr || window == 0) {
+        return;
+    }
+    // The focus leaving any window inside it is reported on it too (the virtual details).
+    const quint32 mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(c->get(), static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
+                                 &mask);
+    c->Flush();
 }
 
 qint64 X11Desktop::WindowProcess(WindowId window) {

@@ -41,6 +41,10 @@ public:
     qint64 WindowProcess(WindowId window) override;
     void SetKeepAbove(WindowId window, bool above) override;
     void LowerWindow(WindowId window) override;
+    quint64 InputFocusToken() override;
+    WindowId WindowOfInputFocus(quint64 token) override;
+    quint64 FocusChangesSeen() override;
+    void FollowFocusOf(WindowId window) override;
 
     bool KeyDown(KeyRef key, KeyFlags flags) override;
     bool KeyUp(KeyRef key, KeyFlags flags) override;
@@ -76,12 +80,22 @@ private:
     void SetIcccmState(xcb_window_t window, quint32 state);
     bool WaitForFocus(xcb_window_t window, int timeoutMs);
     bool PingForeground();
+    // The connection that follows focus changes, opened on first use; nullptr when it cannot be.
+    x11::Connection* FocusConnection();
 
     std::unique_ptr<x11::Connection> conn_;
     // A connection of our own whose events we read (the main one may be Qt's): the answers to
     // our pings arrive there.
     std::unique_ptr<x11::Connection> watch_;
     quint32 pingSerial_ = 0;
+    QByteArray display_;
+    // Asks for the input focus and reads the focus events of the followed windows. The focus
+    // question goes on the same connection as the event selection, so that no change between
+    // the two can go unseen.
+    std::unique_ptr<x11::Connection> focus_;
+    bool focusTried_ = false;
+    xcb_atom_t activeWindowAtom_ = XCB_NONE;
+    quint64 focusChanges_ = 0;
     x11::Keyboard keyboard_;
     x11::CursorShapes cursors_;
     bool shiftLeft_ = false;

@@ -6,8 +6,11 @@
 // (texts percent-encoded UTF-8). Commands on standard input: "active" ("active 1" once the
 // window has the keyboard focus), "dump" (the fields as they are now, as one "fields …" line in
 // the form of an order line), "quit". Options: --title <text> (default "Quorvane Demo
-// Orders"), --plain (the order lines with the texts as they are, for people to read).
+// Orders"), --plain (the order lines with the texts as they are, for people to read), --confirm
+// <n> (saving order n opens the modal dialog "Confirm Order" with one text box; Enter closes it
+// and prints "confirmed <n> <text>").
 #include <QApplication>
+#include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QShortcut>
@@ -21,12 +24,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString title = QStringLiteral("Quorvane Demo Orders");
     bool plain = false;
+    int confirm = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--title" && i + 1 < args.size()) {
             title = args[++i];
         } else if (args[i] == u"--plain") {
             plain = true;
+        } else if (args[i] == u"--confirm" && i + 1 < args.size()) {
+            confirm = args[++i].toInt();
         }
     }
     QTextStream out(stdout);
@@ -60,6 +66,30 @@ int main(int argc, char** argv) {
         out << '\n';
         out.flush();
         fields.first()->setFocus();
+        if (saved != confirm) {
+            return;
+        }
+        // A window of the form's own, as an application's confirmation would be.
+        auto* dialog = new QDialog(&window);
+        dialog->setWindowTitle(QStringLiteral("Confirm Order"));
+        dialog->setModal(true);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* answer = new QLineEdit(dialog);
+        (new QFormLayout(dialog))->addRow(QStringLiteral("Answer"), answer);
+        QObject::connect(answer, &QLineEdit::returnPressed, dialog,
+                         [&out, &window, dialog, answer, saved] {
+                             out << "confirmed " << saved << ' ' << answer->text() << '\n';
+                             out.flush();
+                             dialog->accept();
+                             // As applications do: the form's own window has the focus again
+                             // (without a window manager nobody else gives it back).
+                             window.activateWindow();
+                         });
+        dialog->show();
+        dialog->activateWindow();
+        answer->setFocus();
+        out << "dialog " << saved << '\n';
+        out.flush();
     });
     window.move(60, 60);
     window.resize(480, 260);

@@ -107,6 +107,34 @@ TEST_F(OptionsDialogTest, WithoutSettingsShowsTheDefaults) {
     EXPECT_FALSE(dialog.Changed());
 }
 
+TEST_F(OptionsDialogTest, TheFocusGuardIsTheUsersSettingOnUntilTurnedOff) {
+    const QString caption = u"Stop the load when another application takes the focus"_s;
+    auto load = NewLoadFromSettings();
+    TfrmOptions dialog(*load, secrets, prompts);
+    dialog.show();
+    ASSERT_NE(Check(dialog, caption), nullptr);
+    EXPECT_TRUE(Check(dialog, caption)->isChecked());
+    EXPECT_TRUE(Check(dialog, caption)->isEnabled());
+
+    Check(dialog, caption)->setChecked(false);
+    dialog.cancelButton()->click();
+    EXPECT_TRUE(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
+
+    dialog.show();
+    EXPECT_TRUE(Check(dialog, caption)->isChecked());
+    Check(dialog, caption)->setChecked(false);
+    dialog.okButton()->click();
+    EXPECT_FALSE(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
+
+    // Not an option of the load: another load shows the user's choice.
+    auto other = NewLoadFromSettings();
+    TfrmOptions second(*other, secrets, prompts);
+    second.show();
+    EXPECT_FALSE(Check(second, caption)->isChecked());
+    Check(second, u"Enable Macro Loads"_s)->setChecked(false);
+    EXPECT_FALSE(Check(second, caption)->isEnabled());
+}
+
 TEST_F(OptionsDialogTest, OkKeepsTheDefaultsButCancelDiscardsEdits) {
     auto load = NewLoadFromSettings();
     TfrmOptions dialog(*load, secrets, prompts);
