@@ -64,13 +64,14 @@ struct Figures {
 Figures Measure(const QString& path) {
     Figures figures;
     // The benchmark never asks the user; a message that comes all the same is printed.
-    qv::TfrmQuorvane window(qv::LoadDefaults{},
-                            std::make_unique<qv::test::AnsweringPrompts>(
-                                QMessageBox::No, [](const char* kind, const QString& text) {
-                                    if (std::strcmp(kind, "told") == 0) {
-                                        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-                                    }
-                                }));
+    qv::TfrmQuorvane window(
+        qv::LoadDefaults{},
+        std::make_unique<qv::test::AnsweringPrompts>(
+            QMessageBox::No, [](const char* kind, const QString&, const QString& text) {
+                if (std::strcmp(kind, "told") == 0) {
+                    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+                }
+            }));
     window.resize(1280, 900);
     QElapsedTimer timer;
     timer.start();

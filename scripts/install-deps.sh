@@ -25,6 +25,8 @@ packages=(
     xvfb openbox xterm xcursor-themes adwaita-icon-theme xdotool
     # the recorder's key tests switch the test server's layouts
     x11-xkb-utils
+    # Excel Import copies from real spreadsheet programs in its end-to-end tests
+    gnumeric libreoffice-calc
     # browser control drives a real Chromium over the DevTools protocol
     chromium
     # scripts run in PHP's command-line interpreter

@@ -65,18 +65,22 @@ void ClipboardCommands::Cut() {
     Clear();
 }
 
+PasteResult ClipboardCommands::PasteInto(TEditGrid* sheet) {
+    const int top = sheet->Model().Selection().Top;
+    const PasteResult result = PasteFromClipboard(sheet->Model());
+    emit pasted(sheet, top);
+    sheet->viewport()->update();
+    if (!result.Message.isEmpty()) {
+        prompts_.Tell(window_, result.Message, QStringLiteral("Quorvane"), QMessageBox::Warning);
+    }
+    emit pasteFinished(sheet);
+    emit currentCellChanged();
+    return result;
+}
+
 void ClipboardCommands::Paste() {
     if (TEditGrid* sheet = FocusedSheet()) {
-        const int top = sheet->Model().Selection().Top;
-        const PasteResult result = PasteFromClipboard(sheet->Model());
-        emit pasted(sheet, top);
-        sheet->viewport()->update();
-        if (!result.Message.isEmpty()) {
-            prompts_.Tell(window_, result.Message, QStringLiteral("Quorvane"),
-                          QMessageBox::Warning);
-        }
-        emit pasteFinished(sheet);
-        emit currentCellChanged();
+        PasteInto(sheet);
         return;
     }
     QWidget* focus = QApplication::focusWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/SheetModel.h"
+
 #include <QObject>
 #include <array>
 
@@ -21,6 +23,9 @@ public:
     void Copy();
     void Cut();
     void Paste();
+    // The sheet's paste into `sheet`, whether or not it has the focus (Excel Import pastes the
+    // moment the foreground has come back, before the window has its focus again).
+    PasteResult PasteInto(TEditGrid* sheet);
     void Clear();
     void SelectAll();
 

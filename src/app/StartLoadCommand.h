@@ -31,6 +31,8 @@ public:
     Desktop* desktop() const { return desktop_.desktop.get(); }
     // The desktop's hooks; null without a desktop or when it has none.
     InputHooks* hooks() const { return desktop_.hooks.get(); }
+    Clipboard* clipboard() const { return desktop_.clipboard.get(); }
+    Clock* clock() const { return desktop_.clock.get(); }
     HookCounters& counters() { return counters_; }
     // The titles of the desktop's windows for the Window boxes, without the program's own.
     QStringList ListWindows(const QString& mainWindowCaption);

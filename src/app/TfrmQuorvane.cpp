@@ -20,6 +20,7 @@
 #include "grid/FillCells.h"
 #include "grid/ui/TEditGrid.h"
 #include "grid/ui/TfrmSort.h"
+#include "import/ui/ExcelImportCommand.h"
 #include "loadfile/LoadFile.h"
 #include "loadfile/ui/TfrmProtect.h"
 #include "macro/MouseCapture.h"
@@ -505,10 +506,19 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Start Load"), this, [this] { mnuSendDataClick(); });
     mnuSendData_->setObjectName(QStringLiteral("mnuSendData"));
     mnuSendData_->setShortcut(Qt::Key_F5);
+    excelImport_ = std::make_unique<ExcelImportCommand>(*prompts_, this);
+    QAction* mnuXLImport =
+        tools->addAction(QStringLiteral("&Excel Import"), this, [this] { mnuXLImportClick(); });
+    mnuXLImport->setObjectName(QStringLiteral("mnuXLImport"));
+    guards_.Add(ProtectionControls::Guard::ExcelImport, mnuXLImport);
     QAction* icnSendData = toolbar->addAction(QStringLiteral("Send Data"));
     icnSendData->setObjectName(QStringLiteral("icnSendData"));
     connect(icnSendData, &QAction::triggered, mnuSendData_, &QAction::trigger);
     connect(mnuSendData_, &QAction::enabledChanged, icnSendData, &QAction::setEnabled);
+    QAction* icnXLImport = toolbar->addAction(QStringLiteral("Excel Import"));
+    icnXLImport->setObjectName(QStringLiteral("icnXLImport"));
+    connect(icnXLImport, &QAction::triggered, mnuXLImport, &QAction::trigger);
+    guards_.Add(ProtectionControls::Guard::ExcelImport, icnXLImport);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
         RunSortDialog(current_->Model(), this);
@@ -934,6 +944,28 @@ void TfrmQuorvane::SetBrowserDriver(std::unique_ptr<BrowserDriver> driver) {
 
 void TfrmQuorvane::WriteDebugLog(const QString& line) {
     startLoad_->WriteDebugLog(line);
+}
+
+void TfrmQuorvane::mnuXLImportClick() {
+    CommitPendingEdits();
+    TEditGrid* sheet = current_;
+    ExcelImportRec rec;
+    rec.desktop = startLoad_->desktop(); // none: the message, no paste
+    rec.clipboard = startLoad_->clipboard();
+    rec.clock = startLoad_->clock();
+    rec.dataSource = load_->options.dataSource;
+    rec.importLoad = load_->options.importLoad;
+    rec.macroMode = load_->mode == LoadMode::Macro;
+    rec.sheet = &sheet->Model();
+    rec.paste = [this, sheet] {
+        activateWindow();
+        sheet->setFocus();
+        return !clipboard_->PasteInto(sheet).Refused;
+    };
+    rec.startLoad = [this] {
+        mnuSendDataClick();
+    };
+    excelImport_->Run(rec);
 }
 
 bool TfrmQuorvane::DatabaseConnectionDialog(QStringList* record) {

@@ -31,6 +31,7 @@ class CellTextBox;
 class ClipboardCommands;
 class CommentBox;
 class FindReplaceCommands;
+class ExcelImportCommand;
 class FormsPlaybackView;
 class MouseCapture;
 class ScriptCommands;
@@ -136,6 +137,9 @@ public:
     void OpenBrowserCommand();
     // Tools > Macro Recorder: the recorder, shown modally and destroyed when it closes.
     void MacroRecorderCommand();
+    // Tools > Excel Import: the running spreadsheet's cells pasted at the current cell.
+    void mnuXLImportClick();
+    ExcelImportCommand& ExcelImport() { return *excelImport_; }
     // Whether a mouse command waits for the position of the user's next click.
     bool MouseCaptureArmed() const;
     // Tools > Setup Databases, and the script's GETDBCONN: the connection dialog, shown modally;
@@ -259,6 +263,7 @@ private:
     ScriptCommands* scriptCommands_ = nullptr;
     bool automaticScriptStart_ = true;
     std::unique_ptr<MouseCapture> mouseCapture_;
+    std::unique_ptr<ExcelImportCommand> excelImport_;
     // The cell a mouse command waits in: Enter has moved the current cell on by the time the
     // user clicks.
     TEditGrid* captureGrid_ = nullptr;

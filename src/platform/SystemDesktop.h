@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/ClipboardWatch.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/InputHooks.h"
@@ -31,6 +32,11 @@ QString SystemDisplayProblem();
 // program's clipboard reach it in order; nothing when loads cannot type there, with the reason in
 // `problem`.
 std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem = nullptr);
+
+// The system clipboard as another program fills it: who took it last, and what it offers, read
+// without blocking on a slow owner. Nothing when this system cannot watch it, with the reason in
+// `problem`.
+std::unique_ptr<ClipboardWatch> OpenSystemClipboardWatch(QString* problem = nullptr);
 
 // Registers load files (.qvn, .qvnx) and forms playback files (.frp) with the system's desktop,
 // to open with `executable`. Failures are silent: the program works without the registration.

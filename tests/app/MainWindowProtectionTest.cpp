@@ -146,6 +146,7 @@ TEST_F(MainWindowProtectionTest, EachPermissionDisablesExactlyItsControls) {
         {"unencrypted files", {P::UnencryptedFiles}, {}},
         {"macro recorder", {P::MacroRecorder}, {"Macro Recorder", "Recorder button"}},
         {"database setup", {P::SetupDatabases}, {"Setup Databases"}},
+        {"main sheet Excel import", {main + 9}, {"Excel Import", "Excel Import button"}},
         {"main sheet columns", {main, main + 1}, {"Insert col", "Delete col"}},
         {"main sheet rows", {main + 3, main + 4}, {"Insert row", "Delete row"}},
         {"main sheet comments, sort, import",

@@ -137,7 +137,10 @@ while (($m = stream_get_line($in, 0, "\x1C")) !== false) {
 TEST_F(ScriptWindowTest, AScriptThatDoesNotParseEndsWithItsErrorShown) {
     Type(u"<?php\nthis is not php;\n"_s);
     Item(u"mnuStartScript"_s)->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return !state->told.isEmpty(); }));
+    // The error output and the end of the process arrive on two pipes, in either order.
+    EXPECT_TRUE(WaitUntil([&] {
+        return !state->told.isEmpty() && !ScriptErrors().filter(u"Parse error"_s).isEmpty();
+    }));
     EXPECT_EQ(state->told, QStringList{u"Quorvane: PHP script has unexpectedly terminated!"_s});
     EXPECT_FALSE(ScriptErrors().filter(u"Parse error"_s).isEmpty())
         << ScriptErrors().join(u'\n').toStdString();

@@ -12,21 +12,22 @@ namespace qv::test {
 class AnsweringPrompts final : public UserPrompts {
 public:
     // `kind` is "asked" or "told".
-    using Listener = std::function<void(const char* kind, const QString& text)>;
+    using Listener =
+        std::function<void(const char* kind, const QString& caption, const QString& text)>;
 
     explicit AnsweringPrompts(QMessageBox::StandardButton answer, Listener listener = {})
         : answer_(answer), listener_(std::move(listener)) {}
 
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString&,
+    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
                                     QMessageBox::StandardButtons, QMessageBox::Icon) override {
         if (listener_) {
-            listener_("asked", text);
+            listener_("asked", caption, text);
         }
         return answer_;
     }
-    void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override {
+    void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
         if (listener_) {
-            listener_("told", text);
+            listener_("told", caption, text);
         }
     }
     std::optional<QString> AskText(QWidget*, const QString&, const QString&) override {

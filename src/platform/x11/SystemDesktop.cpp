@@ -2,6 +2,7 @@
 #include "platform/SystemDesktop.h"
 
 #include "platform/gui/QtClipboard.h"
+#include "platform/x11/X11ClipboardWatch.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Hooks.h"
 #include "platform/x11/XdgFileTypes.h"
@@ -42,6 +43,22 @@ std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem) {
     rec.clipboard = std::make_unique<QtClipboard>();
     rec.clock = std::make_unique<SystemClock>();
     return rec;
+}
+
+std::unique_ptr<ClipboardWatch> OpenSystemClipboardWatch(QString* problem) {
+    // The program's own display: $DISPLAY, as Qt opened it.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (problem) {
+            *problem = QStringLiteral("the program does not run on an X display");
+        }
+        return nullptr;
+    }
+    std::unique_ptr<X11ClipboardWatch> watch = X11ClipboardWatch::Open();
+    if (!watch && problem) {
+        *problem = QStringLiteral("the X display cannot be watched for the clipboard (the XFIXES "
+                                  "extension is missing)");
+    }
+    return watch;
 }
 
 void RegisterSystemFileTypes(const QString& executable) {

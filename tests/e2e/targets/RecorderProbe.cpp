@@ -38,7 +38,7 @@ QTextStream& Out() {
 // Questions are answered OK and every box is printed.
 std::unique_ptr<qv::UserPrompts> PrintedPrompts() {
     return std::make_unique<qv::test::AnsweringPrompts>(
-        QMessageBox::Ok, [](const char* kind, const QString& text) {
+        QMessageBox::Ok, [](const char* kind, const QString&, const QString& text) {
             Out() << kind << ' ' << QUrl::toPercentEncoding(text) << '\n';
             Out().flush();
         });
