@@ -1,5 +1,6 @@
 // `quorvane -AUTO` on a real X server: real loads into our Qt order form and a Swing form, with
 // the shipped command table, the window change command, Esc and a missing window.
+#include "AutomaticRunProcess.h"
 #include "ShippedLoad.h"
 #include "TestEnvironment.h"
 #include "XServer.h"
@@ -26,6 +27,8 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace qv {
 namespace {
+
+using test::RunResult;
 
 using test::MakeTempFolder;
 using test::Target;
@@ -54,11 +57,6 @@ QString DecodeSaved(const QByteArray& line) {
     return values.join(u'|');
 }
 
-struct RunResult {
-    int exitCode = -1;
-    QString report;
-};
-
 class AutomaticRunE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,25 +78,13 @@ protected:
     }
 
     std::unique_ptr<QProcess> StartRun(const QString& path) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(server->Environment());
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(kQuorvane, {u"-AUTO"_s, path});
-        EXPECT_TRUE(process->waitForStarted(10000));
+        auto process = test::StartAutomaticRun(*server, kQuorvane, path);
+        EXPECT_EQ(process->state(), QProcess::Running);
         return process;
     }
 
     static RunResult Finish(QProcess& process, int timeoutMs = 120000) {
-        RunResult result;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            result.report = u"(the run did not end)"_s;
-            return result;
-        }
-        result.exitCode = process.exitCode();
-        result.report = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::FinishAutomaticRun(process, timeoutMs);
     }
 
     RunResult Run(const QString& path) {

@@ -1,6 +1,7 @@
 // The focus guard of `quorvane -AUTO` on a real X server, with and without a window manager: a
 // real xterm that takes the focus in the middle of a load gets no key and the load stops; the
 // target's own dialog does not stop it.
+#include "AutomaticRunProcess.h"
 #include "DesktopFixture.h"
 #include "Eventually.h"
 #include "ShippedLoad.h"
@@ -22,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace qv {
 namespace {
 
+using test::RunResult;
+
 using test::Eventually;
 using test::MakeTempFolder;
 using test::Target;
@@ -32,11 +35,6 @@ const QString kForm = u"Order Entry"_s;
 const QString kTerminal = u"Foreign Terminal"_s;
 const QString kStopMessage =
     u"Load stopped - the active window does not belong to the target application\n"_s;
-
-struct RunResult {
-    int exitCode = -1;
-    QString report;
-};
 
 class FocusGuardE2E : public test::DesktopFixture {
 protected:
@@ -68,24 +66,13 @@ protected:
     }
 
     std::unique_ptr<QProcess> StartRun(const QString& path, const QStringList& options = {}) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(server->Environment());
-        process->start(kQuorvane, QStringList{u"-AUTO"_s, path} + options);
-        EXPECT_TRUE(process->waitForStarted(10000));
+        auto process = test::StartAutomaticRun(*server, kQuorvane, path, options);
+        EXPECT_EQ(process->state(), QProcess::Running);
         return process;
     }
 
     static RunResult Finish(QProcess& process, int timeoutMs = 180000) {
-        RunResult result;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            result.report = u"(the run did not end)"_s;
-            return result;
-        }
-        result.exitCode = process.exitCode();
-        result.report = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::FinishAutomaticRun(process, timeoutMs);
     }
 
     std::unique_ptr<Target> StartOrderForm(const QStringList& extra = {}) {
