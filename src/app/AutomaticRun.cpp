@@ -8,6 +8,7 @@
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "macro/LoadSetup.h"
+#include "macro/RowLog.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
 #include "platform/HookCounters.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 #include <optional>
@@ -75,6 +77,27 @@ std::unique_ptr<ScriptHost> StartAutomaticScript(LoadDocument& load, const AppPa
     }
     host->CallScript(ScriptEventText::OnOpenFile.toString());
     return script;
+}
+
+// The command line that runs what is left of a stopped load, with the options of this one.
+QString ContinuationCommandLine(const LoadContinuation& next, const CommandLineRec& commandLine) {
+    QStringList words{QCoreApplication::applicationFilePath(), QStringLiteral("-AUTO"),
+                      QFileInfo(commandLine.file).absoluteFilePath()};
+    words << ContinuationOptions(next);
+    if (commandLine.noScript) {
+        words << QStringLiteral("--no-script");
+    }
+    if (commandLine.noFocusGuard) {
+        words << QStringLiteral("--no-focus-guard");
+    }
+    if (!commandLine.logFile.isEmpty()) {
+        words << QStringLiteral("--log") << QFileInfo(commandLine.logFile).absoluteFilePath();
+    }
+    QStringList quoted;
+    for (const QString& word : words) {
+        quoted << ShellQuoted(word);
+    }
+    return quoted.join(u' ');
 }
 
 } // namespace
@@ -148,13 +171,28 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         }
         environment.script = script.get();
     }
+    // The log is opened by the load, before its first key.
+    std::unique_ptr<RowLog> rowLog;
+    if (!commandLine.logFile.isEmpty()) {
+        rowLog = std::make_unique<RowLog>(commandLine.logFile);
+    }
     LoadRunner runner(load, environment);
     runner.SetFocusGuard(!commandLine.noFocusGuard &&
                          FocusGuardSetting(*OpenSettings(SettingsScope::User)));
+    runner.SetRowLog(rowLog.get());
     AutomaticHost host(err);
-    AllCellsScope scope(load);
+    RowsScope scope(load, commandLine.firstRow, commandLine.lastRow, commandLine.skipHeader);
     const LoadReport report = StartLoad(runner, host, scope);
     err << report.text << '\n';
+    if (report.continuation) {
+        if (report.continuation->mainSent) {
+            err << "\nOnly the footer sheet is left: load it from the window (Run Load with the "
+                   "header and main sheets on \"Don't Load\").\n";
+        } else {
+            err << "\nTo continue: " << ContinuationCommandLine(*report.continuation, commandLine)
+                << '\n';
+        }
+    }
     err.flush();
     if (script) {
         if (script->IsRunning()) {

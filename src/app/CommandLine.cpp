@@ -1,16 +1,135 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 namespace qv {
 
-CommandLineRec ParseCommandLine(const QStringList& given) {
+namespace {
+
+bool IsFlag(const QString& word) {
+    return word == u"--no-script" || word == u"--no-focus-guard" || word == u"--skip-header";
+}
+
+bool TakesValue(const QString& word) {
+    return word == u"--rows" || word == u"--log";
+}
+
+// "FROM-TO" or "FROM-" (to the end), FROM at least 1 and not beyond TO.
+bool ReadRows(const QString& text, CommandLineRec& rec) {
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash <= 0) {
+        return false;
+    }
+    const auto number = [](QStringView digits, int& out) {
+        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(),
+                                             [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return false;
+        }
+        bool ok = false;
+        out = digits.toInt(&ok);
+        return ok;
+    };
+    const QStringView view(text);
+    int first = 0;
+    int last = 0;
+    if (!number(view.first(dash), first) || first < 1) {
+        return false;
+    }
+    const QStringView rest = view.sliced(dash + 1);
+    if (!rest.isEmpty() && (!number(rest, last) || last < first)) {
+        return false;
+    }
+    rec.firstRow = first;
+    rec.lastRow = last;
+    return true;
+}
+
+// Reads the option at `i` into `rec` and moves past it; false for a word that is no option or an
+// option without its value.
+bool ReadOption(const QStringList& words, qsizetype& i, CommandLineRec& rec) {
+    const QString& word = words[i];
+    if (IsFlag(word)) {
+        rec.noScript = rec.noScript || word == u"--no-script";
+        rec.noFocusGuard = rec.noFocusGuard || word == u"--no-focus-guard";
+        rec.skipHeader = rec.skipHeader || word == u"--skip-header";
+        ++i;
+        return true;
+    }
+    if (!TakesValue(word) || i + 1 >= words.size()) {
+        return false;
+    }
+    const QString& value = words[i + 1];
+    if (word == u"--rows" ? !ReadRows(value, rec) : value.isEmpty()) {
+        return false;
+    }
+    if (word == u"--log") {
+        rec.logFile = value;
+    }
+    i += 2;
+    return true;
+}
+
+// The program's own run: [options] [-AUTO] [options] FILE WORDS [options].
+CommandLineRec ParseRunCommandLine(const QStringList& words) {
     CommandLineRec rec;
-    // Wherever it stands, --no-script is an option, never a part of a file name.
+    const auto invalid = [] {
+        CommandLineRec bad;
+        bad.action = CommandLineRec::Action::Invalid;
+        return bad;
+    };
+    qsizetype i = 0;
+    const auto readOptions = [&] {
+        while (i < words.size() && (IsFlag(words[i]) || TakesValue(words[i]))) {
+            if (!ReadOption(words, i, rec)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!readOptions()) {
+        return invalid();
+    }
+    if (i < words.size() && words[i].compare(u"-AUTO", Qt::CaseInsensitive) == 0) {
+        rec.automaticRun = true;
+        ++i;
+        if (!readOptions()) {
+            return invalid();
+        }
+    }
+    QString file;
+    for (; i < words.size() && !IsFlag(words[i]) && !TakesValue(words[i]); ++i) {
+        file += u' ' + words[i];
+    }
+    rec.file = file.trimmed();
+    if (!readOptions() || i < words.size()) {
+        return invalid();
+    }
+    // Rows, header and log only mean something to a load that runs by itself.
+    if (!rec.automaticRun && (rec.firstRow > 0 || rec.skipHeader || !rec.logFile.isEmpty())) {
+        return invalid();
+    }
+    return rec;
+}
+
+} // namespace
+
+CommandLineRec ParseCommandLine(const QStringList& given) {
+    // The program's own run, unless the first word that is not an option asks for another action.
+    const auto firstWord = std::find_if(given.cbegin(), given.cend(), [](const QString& word) {
+        return word != u"--no-script" && word != u"--no-focus-guard";
+    });
+    const bool otherAction =
+        firstWord != given.cend() &&
+        (*firstWord == u"--version" || *firstWord == u"-v" || *firstWord == u"--help" ||
+         *firstWord == u"-h" || *firstWord == u"/?" || *firstWord == u"--dump" ||
+         *firstWord == u"--convert");
+    if (!otherAction) {
+        return ParseRunCommandLine(given);
+    }
+    CommandLineRec rec;
     QStringList arguments = given;
     rec.noScript = arguments.removeAll(QStringLiteral("--no-script")) > 0;
     rec.noFocusGuard = arguments.removeAll(QStringLiteral("--no-focus-guard")) > 0;
-    if (arguments.isEmpty()) {
-        return rec;
-    }
     const QString& first = arguments.first();
     if (first == u"--version" || first == u"-v") {
         rec.action = CommandLineRec::Action::Version;
@@ -61,18 +180,13 @@ CommandLineRec ParseCommandLine(const QStringList& given) {
         rec.output = dump ? QString() : files[1];
         return rec;
     }
-    rec.automaticRun = first.compare(u"-AUTO", Qt::CaseInsensitive) == 0;
-    QString file;
-    for (qsizetype i = rec.automaticRun ? 1 : 0; i < arguments.size(); ++i) {
-        file += u' ' + arguments[i];
-    }
-    rec.file = file.trimmed();
     return rec;
 }
 
 QString UsageText() {
     return QStringLiteral(
         "Usage: quorvane [-AUTO] [--no-script] [--no-focus-guard] [FILE]\n"
+        "       quorvane -AUTO FILE [--rows FROM-TO] [--skip-header] [--log LOG.csv]\n"
         "Loads tabular data into other applications through their user interface.\n"
         "\n"
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
@@ -84,6 +198,13 @@ QString UsageText() {
         "  --no-focus-guard\n"
         "                with -AUTO: go on loading when another application takes the focus\n"
         "                (the option in Options & Preferences stops the load then)\n"
+        "  --rows FROM-TO\n"
+        "                with -AUTO: load the main sheet's rows FROM to TO only (FROM- loads\n"
+        "                to the end); a stopped run prints the line that continues it\n"
+        "  --skip-header with -AUTO: do not load the header sheet\n"
+        "  --log LOG.csv with -AUTO: add a line per row to LOG.csv (sheet, row, result, time,\n"
+        "                message), written as each row ends\n"
+        "                Options may stand before -AUTO or after FILE.\n"
         "  --dump FILE   print a JSON description of a load file or forms recording and exit\n"
         "  --convert IN OUT\n"
         "                open IN and save it as OUT (.qvn plain, .qvnx enciphered, .frp\n"

@@ -17,7 +17,13 @@ struct CommandLineRec {
     // --no-focus-guard: this run goes on when another application takes the focus, whatever
     // the user's setting says.
     bool noFocusGuard = false;
-    QString file;   // the remaining arguments joined by blanks, trimmed
+    // -AUTO only. --rows FROM-TO: the main sheet's rows FROM to TO (0: to its end) instead of
+    // all of them; --skip-header: the header sheet is not loaded; --log: the row log's file.
+    int firstRow = 0;
+    int lastRow = 0;
+    bool skipHeader = false;
+    QString logFile;
+    QString file;   // the words of the file name joined by blanks, trimmed
     QString output; // --convert: the file to write
     // --dump, --convert: the answer to a forms recording's header question. --first and --last
     // give the positions of the first and last value of the first repeating record, counted
@@ -29,7 +35,8 @@ struct CommandLineRec {
 };
 
 // `arguments` without the program name. A path with blanks opens even when it was not quoted,
-// because the arguments are joined again.
+// because the words of the file name are joined again: they end at the first word that is
+// exactly the name of an option. Options stand before -AUTO or the file, or after the file.
 CommandLineRec ParseCommandLine(const QStringList& arguments);
 
 QString UsageText();

@@ -4,6 +4,7 @@
 #include "browser/BrowserLoadSteps.h"
 #include "core/DebugLog.h"
 #include "core/Settings.h"
+#include "macro/RowLog.h"
 #include "macro/ui/LoadWindows.h"
 #include "macro/ui/TfrmProgress.h"
 #include "script/ScriptHost.h"
@@ -66,8 +67,21 @@ LoadReport StartLoadCommand::Run() {
             environment.browser = &*browser;
         }
         LoadRunner runner(window_.Load(), environment);
-        runner.SetFocusGuard(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
+        const std::unique_ptr<QSettings> user = OpenSettings(SettingsScope::User);
+        runner.SetFocusGuard(FocusGuardSetting(*user));
+        // A load not yet saved has no place beside it for a log.
+        std::unique_ptr<RowLog> rowLog;
+        if (const QString& file = window_.Load().currentFile;
+            RowLogSetting(*user) && !file.isEmpty()) {
+            rowLog = std::make_unique<RowLog>(RowLog::PathBeside(file));
+        }
+        runner.SetRowLog(rowLog.get());
         report = StartLoad(runner, *this, scope_);
+        // A load that failed before its first row (no target window, no log) changed nothing:
+        // a continuation offered before still stands.
+        if (report.ran && (report.continuation || report.result == LoadResult::Completed)) {
+            scope_.OfferContinuation(report.continuation ? &*report.continuation : nullptr);
+        }
     } catch (...) {
         // Whatever escapes the load goes to the log only; the program carries on.
         WriteDebugLog(QStringLiteral("Exception caught in SendData."));

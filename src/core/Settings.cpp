@@ -65,6 +65,7 @@ bool MoveSettingsGroup(QSettings& from, const QString& fromGroup, QSettings& to,
 namespace {
 
 const QString kFocusGuardKey = QStringLiteral("Options/StopOnForeignFocus");
+const QString kRowLogKey = QStringLiteral("Options/RowLog");
 
 } // namespace
 
@@ -74,6 +75,14 @@ bool FocusGuardSetting(QSettings& user) {
 
 void SetFocusGuardSetting(QSettings& user, bool on) {
     user.setValue(kFocusGuardKey, on);
+}
+
+bool RowLogSetting(QSettings& user) {
+    return user.value(kRowLogKey, false).toBool();
+}
+
+void SetRowLogSetting(QSettings& user, bool on) {
+    user.setValue(kRowLogKey, on);
 }
 
 void MigrateFormerVendorSettings() {

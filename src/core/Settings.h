@@ -30,6 +30,10 @@ bool MoveSettingsGroup(QSettings& from, const QString& fromGroup, QSettings& to,
 bool FocusGuardSetting(QSettings& user);
 void SetFocusGuardSetting(QSettings& user, bool on);
 
+// "Write a row log beside the load file": the user's own choice, off until turned on.
+bool RowLogSetting(QSettings& user);
+void SetRowLogSetting(QSettings& user, bool on);
+
 // Carries the settings over from the former vendor's name, in four moves: the user's
 // RecentFiles, then Options, then the user's root, then the machine's root. The sub-groups go
 // first, so the root move finds the new root present (and does nothing) whenever one of them

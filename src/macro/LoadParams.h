@@ -3,6 +3,7 @@
 namespace qv {
 
 class LoadDocument;
+struct LoadContinuation;
 
 // What the Run Load dialog chose for one sheet.
 enum class SheetScope { DontLoad, SelectedCells, AllCells, TheseRows };
@@ -43,6 +44,9 @@ public:
     virtual bool AskLoadScope(LoadParamsRec& params, bool force) = 0;
     // Start Load begins: the next AskLoadScope asks even without `force`.
     virtual void ResetConfirmation() {}
+    // The load that just ran stopped, and `next` continues it (null: it completed, or nothing
+    // is left to offer). The next question offers it until a new load.
+    virtual void OfferContinuation(const LoadContinuation* /*next*/) {}
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "loadfile/LoadDocument.h"
 #include "macro/BrowserSteps.h"
+#include "macro/RowLog.h"
 #include "macro/ScriptEvents.h"
 
 #include <QLocale>
@@ -57,6 +58,7 @@ struct LoadRunner::RunState {
     bool browserUsable = false;
     int row = 0;
     int loadRow = 0; // the row's position in this run, from 1
+    int sentCol = 0; // the last column of the row whose cell began to go out
     quint32 javaAtCellStart = 0;
     int expectedEvents = 0;
 };
@@ -71,6 +73,7 @@ LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
 
 void LoadRunner::Prepare() {
     guard_.Reset();
+    stop_.reset();
     windows_.ForgetActivated();
     const Delays& delays = load_.delays;
     sender_.SetHoldTimes({delays.keyHold, delays.systemHold});
@@ -176,14 +179,20 @@ LoadResult LoadRunner::RunLoad(int sheet, int firstRow, int lastRow, int firstCo
         }
         state.row = row;
         state.loadRow = row - firstRow + 1;
+        state.sentCol = 0;
         for (int col = firstCol; col <= lastCol; ++col) {
-            switch (ProcessCell(sheet, row, col, state, errorText)) {
-            case CellOutcome::Next:
-                break;
-            case CellOutcome::Stop:
-                return LoadResult::Stopped;
-            case CellOutcome::Error:
-                return LoadResult::Failed;
+            const CellOutcome outcome = ProcessCell(sheet, row, col, state, errorText);
+            if (outcome != CellOutcome::Next) {
+                const bool stopped = outcome == CellOutcome::Stop;
+                stop_ = LoadStopPoint{sheet, row, state.sentCol};
+                if (rowLog_ != nullptr) {
+                    rowLog_->Write(sheet, row,
+                                   stopped ? RowLog::Result::Stopped : RowLog::Result::Error,
+                                   stopped && errorText.isEmpty()
+                                       ? QStringLiteral("Load stopped at user request")
+                                       : errorText);
+                }
+                return stopped ? LoadResult::Stopped : LoadResult::Failed;
             }
             if (env_.ui != nullptr) {
                 env_.ui->SetColumnsDone(col - firstCol + 1);
@@ -192,6 +201,16 @@ LoadResult LoadRunner::RunLoad(int sheet, int firstRow, int lastRow, int firstCo
         }
         if (env_.script != nullptr && env_.script->IsRunning()) {
             env_.script->CallScript(kSheetHooks[sheet][0] + QString::number(row) + u')');
+        }
+        // A log that can no longer be written would leave rows unaccounted for: the load
+        // stops before the next row.
+        if (rowLog_ != nullptr && !rowLog_->Write(sheet, row, RowLog::Result::Sent) &&
+            row < lastRow) {
+            errorText = QStringLiteral("The row log %1 cannot be written: %2")
+                            .arg(rowLog_->path(), rowLog_->errorString());
+            stop_ = LoadStopPoint{sheet, row + 1, 0};
+            ++rows_;
+            return LoadResult::Failed;
         }
         if (env_.ui != nullptr) {
             env_.ui->SetRowsDone(row - firstRow + 1);
@@ -291,6 +310,8 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
     const bool emptyCommand =
         state.current.isEmpty() && !raw.isEmpty() && load_.commands.hasCommandName(raw.toUpper());
     if (!emptyCommand) {
+        // From here keys may reach the target: the row is no longer untouched.
+        state.sentCol = col;
         const CellOutcome outcome = Act(sheet, col, state, errorText);
         if (outcome != CellOutcome::Next) {
             return outcome;

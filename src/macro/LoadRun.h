@@ -2,6 +2,7 @@
 
 #include "macro/FocusGuard.h"
 #include "macro/KeySender.h"
+#include "macro/LoadContinuation.h"
 #include "macro/LoadUi.h"
 #include "macro/WindowControl.h"
 #include "platform/Clipboard.h"
@@ -17,6 +18,7 @@ namespace qv {
 
 class BrowserSteps;
 class LoadDocument;
+class RowLog;
 class ScriptEvents;
 
 enum class LoadResult { Completed = 0, Stopped = 1, Failed = 2 };
@@ -66,6 +68,13 @@ public:
     int rowsLoaded() const { return rows_; }
     void ResetRows() { rows_ = 0; }
 
+    // Where the last RunLoad that did not complete came to a halt; nothing after Prepare.
+    const std::optional<LoadStopPoint>& stopPoint() const { return stop_; }
+
+    // Every row's end is written to `log` (may be null: no log); it must outlive the runs.
+    void SetRowLog(RowLog* log) { rowLog_ = log; }
+    RowLog* rowLog() const { return rowLog_; }
+
     // The text of the paste waiting to be rendered (Load Control), for the clipboard owner.
     PendingPaste& pendingPaste() { return paste_; }
 
@@ -110,6 +119,8 @@ private:
     WindowControl windows_;
     FocusGuard guard_;
     PendingPaste paste_;
+    RowLog* rowLog_ = nullptr;
+    std::optional<LoadStopPoint> stop_;
     bool loadControl_ = false;
     bool stepMode_ = false;
     int rows_ = 0;

@@ -2,6 +2,7 @@
 
 #include "loadfile/LoadDocument.h"
 #include "macro/BrowserSteps.h"
+#include "macro/RowLog.h"
 #include "macro/ScriptEvents.h"
 
 namespace qv {
@@ -12,7 +13,8 @@ constexpr qint64 kJavaSettleMs = 1000;
 
 } // namespace
 
-QString LoadReportText(LoadResult result, const QString& errorText, int rows, qint64 elapsedMs) {
+QString LoadReportText(LoadResult result, const QString& errorText, int rows, qint64 elapsedMs,
+                       const std::optional<LoadStopPoint>& stop) {
     QString text;
     switch (result) {
     case LoadResult::Completed:
@@ -27,6 +29,12 @@ QString LoadReportText(LoadResult result, const QString& errorText, int rows, qi
     }
     if (!errorText.isEmpty()) {
         text += QStringLiteral("\n\n") + errorText;
+    }
+    if (stop) {
+        text += QStringLiteral("\n\n") + StopPointText(*stop);
+        if (const QString partial = PartialRowText(*stop); !partial.isEmpty()) {
+            text += u'\n' + partial;
+        }
     }
     const qint64 seconds = std::max<qint64>(0, elapsedMs) / 1000;
     text += QStringLiteral("\n\nRows:\t%1\nTime:\t%2 mins, %3 secs")
@@ -44,6 +52,21 @@ QString MissingWindowText() {
 bool AllCellsScope::AskLoadScope(LoadParamsRec& params, bool force) {
     Q_UNUSED(force);
     params = NewLoadParams(load_);
+    return true;
+}
+
+bool RowsScope::AskLoadScope(LoadParamsRec& params, bool force) {
+    AllCellsScope::AskLoadScope(params, force);
+    if (firstRow_ > 0) {
+        params.mainScope = SheetScope::TheseRows;
+        params.mainFirstRow = firstRow_;
+        if (lastRow_ > 0) {
+            params.mainLastRow = lastRow_;
+        }
+    }
+    if (skipHeader_) {
+        params.headerScope = SheetScope::DontLoad;
+    }
     return true;
 }
 
@@ -78,12 +101,25 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
 
     if (runMacro) {
         LoadParamsRec params = NewLoadParams(load);
-        if (!automatic && !scope.AskLoadScope(params, false)) {
+        // An automatic run's scope is its command line's.
+        if (!scope.AskLoadScope(params, false) && !automatic) {
             host.SetStartLoadEnabled(true);
             return report;
         }
         LimitToUsedArea(params, load);
         report.ran = true;
+        // A load that keeps a row log does not send a key before the log can be written.
+        if (RowLog* log = runner.rowLog(); log != nullptr && !log->isOpen()) {
+            if (!log->Open(&report.errorText)) {
+                report.result = LoadResult::Failed;
+                report.text = LoadReportText(report.result, report.errorText, 0, 0);
+                if (!automatic) {
+                    host.ShowReport(report.text);
+                }
+                host.SetStartLoadEnabled(true);
+                return report;
+            }
+        }
         runner.ResetRows();
         Clock& clock = env.clock;
         const qint64 start = clock.NowMs();
@@ -174,6 +210,11 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
         report.result = result;
         report.errorText = errorText;
         report.rows = runner.rowsLoaded();
+        const std::optional<LoadStopPoint>& stop =
+            result == LoadResult::Completed ? std::nullopt : runner.stopPoint();
+        if (stop) {
+            report.continuation = ContinuationAfter(*stop, params);
+        }
         if (!automatic) {
             host.BringBackMainWindow();
         }
@@ -183,7 +224,7 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
         // The time covers the script's closing work and the main window's return: the user
         // waited for both before the load was over.
         report.elapsedMs = clock.NowMs() - start;
-        report.text = LoadReportText(result, errorText, report.rows, report.elapsedMs);
+        report.text = LoadReportText(result, errorText, report.rows, report.elapsedMs, stop);
         if (!automatic) {
             host.ShowReport(report.text);
         }

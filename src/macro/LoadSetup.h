@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macro/LoadContinuation.h"
 #include "macro/LoadParams.h"
 #include "macro/LoadRun.h"
 
@@ -36,11 +37,14 @@ struct LoadReport {
     int rows = 0;
     qint64 elapsedMs = 0;
     QString text;
+    // A load that stopped in one of its rows: what is left of it.
+    std::optional<LoadContinuation> continuation;
 };
 
 // "Quorvane completed successfully" / "Load stopped at user request" / "Load stopped with an
-// error", the error text, the rows and the time ("Time:\t62 mins, 5 secs").
-QString LoadReportText(LoadResult result, const QString& errorText, int rows, qint64 elapsedMs);
+// error", the error text, where it stopped, the rows and the time ("Time:\t62 mins, 5 secs").
+QString LoadReportText(LoadResult result, const QString& errorText, int rows, qint64 elapsedMs,
+                       const std::optional<LoadStopPoint>& stop = std::nullopt);
 
 // The second line of the message for a target window that is not there.
 QString MissingWindowText();
@@ -50,13 +54,27 @@ QString MissingWindowText();
 LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope);
 
 // The scope of an automatic run: every sheet whole.
-class AllCellsScope final : public LoadScopeAsker {
+class AllCellsScope : public LoadScopeAsker {
 public:
     explicit AllCellsScope(const LoadDocument& load) : load_(load) {}
     bool AskLoadScope(LoadParamsRec& params, bool force) override;
 
 private:
     const LoadDocument& load_;
+};
+
+// The scope of an automatic run given rows: the main sheet's rows `firstRow` to `lastRow` (0: to
+// its end; `firstRow` 0: all of them), and the header sheet only unless `skipHeader`.
+class RowsScope final : public AllCellsScope {
+public:
+    RowsScope(const LoadDocument& load, int firstRow, int lastRow, bool skipHeader)
+        : AllCellsScope(load), firstRow_(firstRow), lastRow_(lastRow), skipHeader_(skipHeader) {}
+    bool AskLoadScope(LoadParamsRec& params, bool force) override;
+
+private:
+    int firstRow_;
+    int lastRow_;
+    bool skipHeader_;
 };
 
 } // namespace qv

@@ -30,6 +30,73 @@ TEST(ParseCommandLine, JoinsTheArgumentsIntoOneFileName) {
     }
 }
 
+TEST(ParseCommandLine, RunOptionsStandBeforeTheRunOrAfterTheFile) {
+    struct Case {
+        QStringList args;
+        QString file;
+        int firstRow;
+        int lastRow;
+        bool skipHeader;
+        QString log;
+        bool noScript;
+    } const cases[] = {
+        {{u"-AUTO"_s, u"/d/my"_s, u"orders.qvn"_s, u"--rows"_s, u"3417-5000"_s, u"--skip-header"_s},
+         u"/d/my orders.qvn"_s,
+         3417,
+         5000,
+         true,
+         {},
+         false},
+        {{u"--rows"_s, u"7-"_s, u"--log"_s, u"/d/run log.csv"_s, u"-auto"_s, u"/d/a.qvn"_s},
+         u"/d/a.qvn"_s,
+         7,
+         0,
+         false,
+         u"/d/run log.csv"_s,
+         false},
+        {{u"-AUTO"_s, u"a.qvn"_s, u"--no-script"_s, u"--log"_s, u"l.csv"_s},
+         u"a.qvn"_s,
+         0,
+         0,
+         false,
+         u"l.csv"_s,
+         true},
+        {{u"-AUTO"_s, u"--skip-header"_s, u"a.qvn"_s}, u"a.qvn"_s, 0, 0, true, {}, false},
+        // Only an exact option name ends the file name.
+        {{u"-AUTO"_s, u"--rows-of"_s, u"a.qvn"_s}, u"--rows-of a.qvn"_s, 0, 0, false, {}, false},
+        {{u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"5-5"_s}, u"a.qvn"_s, 5, 5, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        const QString line = c.args.join(u' ');
+        const CommandLineRec rec = ParseCommandLine(c.args);
+        EXPECT_EQ(rec.action, CommandLineRec::Action::Open) << line.toStdString();
+        EXPECT_TRUE(rec.automaticRun) << line.toStdString();
+        EXPECT_EQ(rec.file, c.file) << line.toStdString();
+        EXPECT_EQ(rec.firstRow, c.firstRow) << line.toStdString();
+        EXPECT_EQ(rec.lastRow, c.lastRow) << line.toStdString();
+        EXPECT_EQ(rec.skipHeader, c.skipHeader) << line.toStdString();
+        EXPECT_EQ(rec.logFile, c.log) << line.toStdString();
+        EXPECT_EQ(rec.noScript, c.noScript) << line.toStdString();
+    }
+
+    const QList<QStringList> invalid{
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s},                    // no value
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"9-3"_s},          // reversed
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"0-3"_s},          // no row 0
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"12"_s},           // not a range
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"-3"_s},           // no first row
+        {u"-AUTO"_s, u"a.qvn"_s, u"--rows"_s, u"1-x"_s},          // not a number
+        {u"-AUTO"_s, u"a.qvn"_s, u"--skip-header"_s, u"b.qvn"_s}, // a word after options
+        {u"-AUTO"_s, u"a.qvn"_s, u"--log"_s},                     // no log file
+        {u"a.qvn"_s, u"--rows"_s, u"1-2"_s},                      // not an automatic run
+        {u"--log"_s, u"l.csv"_s, u"a.qvn"_s},
+    };
+    for (const QStringList& args : invalid) {
+        EXPECT_EQ(ParseCommandLine(args).action, CommandLineRec::Action::Invalid)
+            << args.join(u' ').toStdString();
+    }
+}
+
 TEST(ParseCommandLine, VersionAndHelp) {
     EXPECT_EQ(ParseCommandLine({u"--version"_s}).action, CommandLineRec::Action::Version);
     EXPECT_EQ(ParseCommandLine({u"--help"_s}).action, CommandLineRec::Action::Help);

@@ -598,7 +598,16 @@ TEST_F(StartLoadTest, AStopInTheHeaderSkipsTheOtherSheets) {
     const LoadReport report = Start();
     EXPECT_EQ(report.result, LoadResult::Stopped);
     EXPECT_EQ(seen, QStringList{u"paste:H1"_s});
-    EXPECT_TRUE(report.text.startsWith(u"Load stopped at user request\n\nRows:\t0\n"_s));
+    EXPECT_TRUE(report.text.startsWith(
+        u"Load stopped at user request\n\nStopped at: header sheet, row 1, column 1\n"
+        "Row 1 of the header sheet may have been sent in part"_s))
+        << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains(u"\n\nRows:\t0\n"_s));
+    // The header goes again: it went out in part; the main sheet is still to come.
+    ASSERT_TRUE(report.continuation);
+    EXPECT_FALSE(report.continuation->headerSent);
+    EXPECT_EQ(report.continuation->firstRow, 1);
+    EXPECT_EQ(report.continuation->lastRow, 1);
 }
 
 TEST_F(StartLoadTest, AMissingTargetWindowLoadsNothing) {

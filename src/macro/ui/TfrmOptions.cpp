@@ -137,6 +137,11 @@ TfrmOptions::TfrmOptions(LoadDocument& load, SecretStore& secrets, UserPrompts& 
         QStringLiteral("Stop before the next key when a window of another program is "
                        "active (a setting of yours, not of the load)"));
     chkFocusGuard_->setObjectName(QStringLiteral("chkFocusGuard"));
+    chkRowLog_ = AddCheck(
+        macroLayout, QStringLiteral("Write a row log beside the load file"),
+        QStringLiteral("Add a line per row to NAME.rows.csv beside NAME.qvn: sent, stopped or "
+                       "error, with the time (a setting of yours, not of the load)"));
+    chkRowLog_->setObjectName(QStringLiteral("chkRowLog"));
     auto* colours = new QGroupBox(QStringLiteral("Cell Colours"));
     auto* coloursLayout = new QFormLayout(colours);
     const auto makePanel = [this, coloursLayout](const QString& caption, const QString& name) {
@@ -378,6 +383,7 @@ void TfrmOptions::ShowOptionValues() {
     chkAppsExport_->setChecked(false);
     ShowBrowserSettings();
     chkFocusGuard_->setChecked(FocusGuardSetting(*OpenSettings(SettingsScope::User)));
+    chkRowLog_->setChecked(RowLogSetting(*OpenSettings(SettingsScope::User)));
     EnableByMode();
     showing_ = false;
     changed_ = false;
@@ -391,7 +397,7 @@ void TfrmOptions::EnableByMode() {
     for (QWidget* w : std::initializer_list<QWidget*>{
              chkAutoTab_, chkHourGlass_, chkAutoInsert_, setDataColour_, setCommandColour_,
              setKeystrokeColour_, rdoCtrlV_, rdoShiftInsert_, chkLegacyKeyMode_, chkProgressBar_,
-             chkFocusGuard_}) {
+             chkFocusGuard_, chkRowLog_}) {
         w->setEnabled(macroOptions);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{chkExitApps_, txtUserName_, txtPassword_,
@@ -470,6 +476,7 @@ void TfrmOptions::Confirm() {
     }
     WriteBrowserSettings();
     SetFocusGuardSetting(*OpenSettings(SettingsScope::User), chkFocusGuard_->isChecked());
+    SetRowLogSetting(*OpenSettings(SettingsScope::User), chkRowLog_->isChecked());
     // The global options are what every later load starts from as well.
     qv::LoadDefaults defaults = load_.defaults();
     defaults.options.charSet = o.charSet;

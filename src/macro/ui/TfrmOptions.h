@@ -85,6 +85,7 @@ private:
     QCheckBox* chkAutoTab_ = nullptr;
     QCheckBox* chkLegacyKeyMode_ = nullptr;
     QCheckBox* chkFocusGuard_ = nullptr;
+    QCheckBox* chkRowLog_ = nullptr;
     ColourPanel* setDataColour_ = nullptr;
     ColourPanel* setCommandColour_ = nullptr;
     ColourPanel* setKeystrokeColour_ = nullptr;

@@ -136,7 +136,13 @@ TfrmSelection::TfrmSelection(LoadDocument& load, UserPrompts& prompts, QWidget* 
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
 
+    lblContinue = new QLabel(this);
+    lblContinue->setObjectName(u"lblContinue"_s);
+    lblContinue->setWordWrap(true);
+    lblContinue->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblContinue);
     layout->addLayout(scope);
     layout->addWidget(chkStepMode);
     layout->addWidget(chkLoadControl);
@@ -209,7 +215,40 @@ TfrmSelection::TfrmSelection(LoadDocument& load, UserPrompts& prompts, QWidget* 
 void TfrmSelection::ResetForNewLoad() {
     choices_.Reset();
     confirmed_ = false;
+    continuation_.reset();
     ShowChoices();
+}
+
+void TfrmSelection::OfferContinuation(const LoadContinuation* next) {
+    continuation_.reset();
+    if (next != nullptr) {
+        continuation_ = *next;
+    }
+}
+
+void TfrmSelection::PresetContinuation() {
+    lblContinue->setVisible(continuation_.has_value());
+    if (!continuation_) {
+        return;
+    }
+    const LoadContinuation& next = *continuation_;
+    lblContinue->setText(ContinuationNotice(next));
+    if (next.headerSent) {
+        choices_.header = SheetScope::DontLoad;
+    }
+    if (next.mainSent) {
+        choices_.main = SheetScope::DontLoad;
+        return;
+    }
+    // A load over some columns goes on over the same ones: they are selected for it.
+    if (next.firstCol > 1 || next.lastCol < load_.main().LastCol()) {
+        load_.main().SetSelection({next.firstCol, next.firstRow}, {next.lastCol, next.lastRow});
+        choices_.main = SheetScope::SelectedCells;
+        return;
+    }
+    choices_.main = SheetScope::TheseRows;
+    choices_.firstRow = QString::number(next.firstRow);
+    choices_.lastRow = QString::number(next.lastRow);
 }
 
 bool TfrmSelection::AskLoadScope(LoadParamsRec& params, bool force) {
@@ -231,6 +270,7 @@ void TfrmSelection::showEvent(QShowEvent* event) {
 void TfrmSelection::PrepareToShow() {
     choices_.TakeFromLoad(load_);
     choices_.PresetScopes(load_);
+    PresetContinuation();
     ShowChoices();
     const bool macroLoads = load_.options.enableMacro;
     cmbWindow->setEnabled(macroLoads);

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "macro/LoadContinuation.h"
 #include "macro/LoadParams.h"
 #include "macro/RunLoadChoices.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,6 +34,10 @@ public:
     // off; then fills `params` from the answers. False when the user cancelled.
     bool AskLoadScope(LoadParamsRec& params, bool force) override;
     void ResetConfirmation() override { confirmed_ = false; }
+    // Each showing presets the rest of the stopped load and says so above the scope, until
+    // the next load runs or a new load.
+    void OfferContinuation(const LoadContinuation* next) override;
+    const std::optional<LoadContinuation>& offeredContinuation() const { return continuation_; }
 
     // A new load: every answer back to its default.
     void ResetForNewLoad();
@@ -58,15 +65,18 @@ private:
     void ShowWindowHint();
     void UpdateBrowserControls();
     void RowBoxEdited();
+    void PresetContinuation();
 
     LoadDocument& load_;
     UserPrompts& prompts_;
     RunLoadChoices choices_;
     NamedBrowserFinder findNamedBrowser_;
     std::function<QStringList()> listWindows_;
+    std::optional<LoadContinuation> continuation_;
     bool confirmed_ = false;
     bool filling_ = false;
 
+    QLabel* lblContinue = nullptr;
     QComboBox* cmbHeader = nullptr;
     QComboBox* cmbMain = nullptr;
     QComboBox* cmbFooter = nullptr;
