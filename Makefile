@@ -25,7 +25,7 @@ run: build
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BENCH_BUILD)
 
 # The naming rules of .clang-tidy over every source file of src/ (slow on two cores: not part of

@@ -1010,113 +1010,223 @@ void TEditGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 // --- Painting -------------------------------------------------------------------------------
+//
+// A screenful is painted in passes (fills, the current cell's frame, grid lines, texts, marks),
+// each with its painter state set once: a cell's fill never reaches its grid lines and its text is
+// clipped to the cell, so the passes give the pixels of painting each cell on its own.
 
-void TEditGrid::paintEvent(QPaintEvent*) {
+namespace {
+
+// How a cell's background is filled; neighbours in a row that look alike share one fillRect.
+struct Fill {
+    enum Kind { Solid, Title, TitleHighlight, NumberHighlight } kind = Solid;
+    QColor colour;
+    bool Joins(const Fill& other) const {
+        return kind == other.kind && kind != NumberHighlight &&
+               (kind != Solid || colour == other.colour);
+    }
+};
+
+void PaintFill(QPainter& painter, const Fill& fill, const QRect& rect) {
+    if (fill.kind == Fill::Solid) {
+        painter.fillRect(rect, fill.colour);
+        return;
+    }
+    // A title's gradient runs down the row (so a run of titles shares it), a row number's across
+    // its cell.
+    QLinearGradient gradient(
+        rect.topLeft(), fill.kind == Fill::NumberHighlight ? rect.topRight() : rect.bottomLeft());
+    const bool highlight = fill.kind != Fill::Title;
+    gradient.setColorAt(0, highlight ? QColor(Qt::white) : kGradientStart);
+    gradient.setColorAt(1, highlight ? kHighlightColour : kGradientEnd);
+    painter.fillRect(rect, gradient);
+}
+
+} // namespace
+
+void TEditGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const int width = viewport()->width();
     const int height = viewport()->height();
     painter.fillRect(QRect(0, 0, width, height), palette().color(QPalette::Window));
-    const int rows = model_->RowCount();
-    const int cols = model_->ColCount();
-    painter.setPen(kLineColour);
-    int y = 0;
-    for (int r = 0; r < rows && y < height; r = (r == 0 ? topRow_ : r + 1)) {
+
+    // Only the cells the update reaches, with the grid lines right of and below them.
+    const QRect area = event->rect();
+    Spans cols;
+    for (int c = 0, x = 0; c < model_->ColCount() && x < width; c = (c == 0 ? leftCol_ : c + 1)) {
+        const int w = model_->ColWidths(c);
+        if (w > 0 && x <= area.right() && x + w >= area.left()) {
+            cols.push_back({c, x, w});
+        }
+        x += w + kLine;
+    }
+    Spans rows;
+    for (int r = 0, y = 0; r < model_->RowCount() && y < height; r = (r == 0 ? topRow_ : r + 1)) {
         const int h = model_->RowHeights(r);
-        int x = 0;
-        for (int c = 0; c < cols && x < width; c = (c == 0 ? leftCol_ : c + 1)) {
-            const int w = model_->ColWidths(c);
-            if (w > 0 && h > 0) {
-                PaintCell(painter, c, r, QRect(x, y, w, h));
-            }
-            x += w + kLine;
+        if (h > 0 && y <= area.bottom() && y + h >= area.top()) {
+            rows.push_back({r, y, h});
         }
         y += h + kLine;
     }
-}
-
-void TEditGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect) {
-    QFont cellFont = font();
-    cellFont.setBold(false);
-    QColor textColour = palette().color(QPalette::WindowText);
-    const qv::CellRect sel = model_->Selection();
-    const bool fixed = col < SheetModel::kFixedCols || row < SheetModel::kFixedRows;
-    bool centred = false;
-    if (fixed) {
-        const bool selectedRow = col == 0 && row >= sel.Top && row <= sel.Bottom && row > 0;
-        const bool selectedCol = row == 0 && col >= sel.Left && col <= sel.Right && col > 0;
-        if (model_->FixedCellHighlight && (selectedRow || selectedCol)) {
-            cellFont.setBold(true);
-            QLinearGradient gradient(rect.topLeft(),
-                                     row == 0 ? rect.bottomLeft() : rect.topRight());
-            gradient.setColorAt(0, Qt::white);
-            gradient.setColorAt(1, kHighlightColour);
-            painter.fillRect(rect, gradient);
-        } else if (row == 0) {
-            QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-            gradient.setColorAt(0, kGradientStart);
-            gradient.setColorAt(1, kGradientEnd);
-            painter.fillRect(rect, gradient);
-        } else {
-            painter.fillRect(rect, kFixedColour);
-        }
-    } else {
-        const CellPos cur = model_->Current();
-        QColor fill = Qt::white;
-        const CellInfo* info = model_->GetCellInfo(col, row);
-        if (col == cur.Col && row == cur.Row) {
-            fill = Qt::white;
-        } else if (col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) {
-            fill = kSelectedColour;
-        } else if (info && info->Invalid) {
-            fill = kInvalidColour;
-        } else if (OnCellColour) {
-            fill = OnCellColour(col, row);
-        }
-        painter.fillRect(rect, fill);
-        if (col == cur.Col && row == cur.Row) {
-            painter.setPen(hasFocus() || (editMode_ && editor_ && editor_->hasFocus())
-                               ? QColor(Qt::black)
-                               : QColor(Qt::gray));
-            painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        }
+    if (cols.isEmpty() || rows.isEmpty()) {
+        return;
     }
-    // Grid lines right of and below the cell.
-    painter.setPen(kLineColour);
-    painter.drawLine(rect.right() + 1, rect.top(), rect.right() + 1, rect.bottom() + 1);
-    painter.drawLine(rect.left(), rect.bottom() + 1, rect.right() + 1, rect.bottom() + 1);
-
-    model_->VisitCell(col, row, [&](QStringView view) {
-        if (view.isEmpty()) {
-            return;
-        }
-        painter.setFont(cellFont);
-        painter.setPen(textColour);
-        painter.setClipRect(rect);
-        const bool multiLine = view.contains(u'\r') || view.contains(u'\n');
-        if (row == 0 && col >= SheetModel::kFixedCols) {
-            centred = !multiLine &&
-                      painter.fontMetrics().horizontalAdvance(view.toString()) < rect.width();
-        }
-        if (!multiLine && !centred) {
-            // One line, drawn as it is: no layout, no mnemonic processing (an ampersand stays).
-            painter.drawText(
-                QPoint(rect.left() + 2, rect.top() + 2 + painter.fontMetrics().ascent()),
-                view.toString());
-        } else {
-            // Line breaks give several lines; nothing else is interpreted.
-            QString text = view.toString();
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            if (centred) {
-                painter.drawText(rect, Qt::AlignCenter, text);
-            } else {
-                painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    PaintFills(painter, cols, rows);
+    PaintGridLines(painter, cols, rows);
+    PaintTexts(painter, cols, rows);
+    if (OnDrawCell) {
+        for (const Span& row : rows) {
+            for (const Span& col : cols) {
+                OnDrawCell(painter, col.index, row.index,
+                           QRect(col.start, row.start, col.size, row.size));
             }
         }
-        painter.setClipping(false);
-    });
-    if (OnDrawCell) {
-        OnDrawCell(painter, col, row, rect);
+    }
+}
+
+bool TEditGrid::Adjacent(const Span& before, const Span& after) {
+    return after.start == before.End() + kLine;
+}
+
+// Fixed cells of the selection's rows and columns, when highlighted, are bold on a gradient.
+bool TEditGrid::HighlightedFixedCell(int col, int row) const {
+    if (!model_->FixedCellHighlight) {
+        return false;
+    }
+    const qv::CellRect sel = model_->Selection();
+    return (col == 0 && row > 0 && row >= sel.Top && row <= sel.Bottom) ||
+           (row == 0 && col > 0 && col >= sel.Left && col <= sel.Right);
+}
+
+void TEditGrid::PaintFills(QPainter& painter, const Spans& cols, const Spans& rows) {
+    const qv::CellRect sel = model_->Selection();
+    const CellPos cur = model_->Current();
+    const auto fillOf = [&](int col, int row) -> Fill {
+        if (col < SheetModel::kFixedCols || row < SheetModel::kFixedRows) {
+            if (HighlightedFixedCell(col, row)) {
+                return {row == 0 ? Fill::TitleHighlight : Fill::NumberHighlight, {}};
+            }
+            return row == 0 ? Fill{Fill::Title, {}} : Fill{Fill::Solid, kFixedColour};
+        }
+        if (col == cur.Col && row == cur.Row) {
+            return {Fill::Solid, Qt::white};
+        }
+        if (col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) {
+            return {Fill::Solid, kSelectedColour};
+        }
+        if (const CellInfo* info = model_->GetCellInfo(col, row); info && info->Invalid) {
+            return {Fill::Solid, kInvalidColour};
+        }
+        return {Fill::Solid, OnCellColour ? OnCellColour(col, row) : QColor(Qt::white)};
+    };
+    // A run of alike neighbours at a time: the grid lines between them are drawn over it later.
+    QRect currentRect;
+    for (const Span& row : rows) {
+        Fill run;
+        int runStart = 0;
+        int runEnd = -1;
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            const Span& col = cols[i];
+            const Fill fill = fillOf(col.index, row.index);
+            if (runEnd >= 0 && (!fill.Joins(run) || !Adjacent(cols[i - 1], col))) {
+                PaintFill(painter, run, QRect(runStart, row.start, runEnd - runStart, row.size));
+                runEnd = -1;
+            }
+            if (runEnd < 0) {
+                run = fill;
+                runStart = col.start;
+            }
+            runEnd = col.End();
+            if (col.index == cur.Col && row.index == cur.Row) {
+                currentRect = QRect(col.start, row.start, col.size, row.size);
+            }
+        }
+        PaintFill(painter, run, QRect(runStart, row.start, runEnd - runStart, row.size));
+    }
+    if (!currentRect.isEmpty()) {
+        const bool focused = hasFocus() || (editMode_ && editor_ && editor_->hasFocus());
+        painter.setPen(focused ? QColor(Qt::black) : QColor(Qt::gray));
+        painter.drawRect(currentRect.adjusted(0, 0, -1, -1));
+    }
+}
+
+// The lines right of and below every cell, joined along runs of adjacent cells; filled as
+// one-pixel rectangles, which is far cheaper than stroking them pixel by pixel.
+void TEditGrid::PaintGridLines(QPainter& painter, const Spans& cols, const Spans& rows) {
+    const auto line = [&](QPoint from, QPoint to) {
+        painter.fillRect(QRect(from, to), kLineColour);
+    };
+    for (const Span& row : rows) {
+        for (qsizetype first = 0, last = 0; first < cols.size(); first = ++last) {
+            while (last + 1 < cols.size() && Adjacent(cols[last], cols[last + 1])) {
+                ++last;
+            }
+            line({cols[first].start, row.End()}, {cols[last].End(), row.End()});
+        }
+    }
+    for (const Span& col : cols) {
+        for (qsizetype first = 0, last = 0; first < rows.size(); first = ++last) {
+            while (last + 1 < rows.size() && Adjacent(rows[last], rows[last + 1])) {
+                ++last;
+            }
+            line({col.End(), rows[first].start}, {col.End(), rows[last].End()});
+        }
+    }
+}
+
+// Each text clipped to its cell; the fonts and their metrics are made once for the screenful.
+void TEditGrid::PaintTexts(QPainter& painter, const Spans& cols, const Spans& rows) {
+    QFont plainFont = font();
+    plainFont.setBold(false);
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics plainMetrics(plainFont);
+    const QFontMetrics boldMetrics(boldFont);
+    const int plainAscent = plainMetrics.ascent();
+    const int boldAscent = boldMetrics.ascent();
+    bool bold = false;
+    painter.setFont(plainFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const Span& row : rows) {
+        for (const Span& col : cols) {
+            model_->VisitCell(col.index, row.index, [&](QStringView view) {
+                if (view.isEmpty()) {
+                    return;
+                }
+                if (const bool wanted = HighlightedFixedCell(col.index, row.index);
+                    wanted != bold) {
+                    bold = wanted;
+                    painter.setFont(bold ? boldFont : plainFont);
+                }
+                const QFontMetrics& metrics = bold ? boldMetrics : plainMetrics;
+                const QRect rect(col.start, row.start, col.size, row.size);
+                // The cell's own characters, not a copy: the view outlives the drawing.
+                const QString text =
+                    QString::fromRawData(reinterpret_cast<const QChar*>(view.utf16()), view.size());
+                const bool multiLine = view.contains(u'\r') || view.contains(u'\n');
+                const bool centred = row.index == 0 && col.index >= SheetModel::kFixedCols &&
+                                     !multiLine && metrics.horizontalAdvance(text) < rect.width();
+                painter.setClipRect(rect);
+                if (!multiLine && !centred) {
+                    // One line, drawn as it is: no layout, no mnemonic processing (an ampersand
+                    // stays).
+                    const int ascent = bold ? boldAscent : plainAscent;
+                    painter.drawText(QPoint(rect.left() + 2, rect.top() + 2 + ascent), text);
+                } else {
+                    // Line breaks give several lines; nothing else is interpreted.
+                    QString shown = text;
+                    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                    if (centred) {
+                        painter.drawText(rect, Qt::AlignCenter, shown);
+                    } else {
+                        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                         shown);
+                    }
+                }
+                painter.setClipping(false);
+            });
+        }
     }
 }
 

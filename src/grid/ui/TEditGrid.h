@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 
 class QDateEdit;
@@ -62,7 +63,7 @@ public:
     // --- Owner hooks -------------------------------------------------------------------------
     // Colour of a plain data cell (white when unset).
     std::function<QColor(int col, int row)> OnCellColour;
-    // Draws marks on top of a painted cell.
+    // Draws marks on top of a painted cell, inside its rectangle.
     std::function<void(QPainter&, int col, int row, const QRect&)> OnDrawCell;
     // Pastes the clipboard into the sheet (Shift+Insert); the owner supplies the clipboard.
     std::function<void()> OnPaste;
@@ -106,7 +107,19 @@ private:
     void FitFixedCol();
     bool CellEditorKeyDown(QKeyEvent* event);
     void DateBoxChange();
-    void PaintCell(QPainter& painter, int col, int row, const QRect& rect);
+    // A visible column or row as painted: its index, where it starts and its width or height.
+    struct Span {
+        int index;
+        int start;
+        int size;
+        int End() const { return start + size; } // where its grid line is
+    };
+    using Spans = QVarLengthArray<Span, 128>;
+    static bool Adjacent(const Span& before, const Span& after); // no hidden one between
+    bool HighlightedFixedCell(int col, int row) const;
+    void PaintFills(QPainter& painter, const Spans& cols, const Spans& rows);
+    void PaintGridLines(QPainter& painter, const Spans& cols, const Spans& rows);
+    void PaintTexts(QPainter& painter, const Spans& cols, const Spans& rows);
     int ColLeft(int col) const; // viewport x of a visible column, -1 when hidden
     int RowTop(int row) const;
     Split SplitAt(QPoint point, int* index) const;
