@@ -4,7 +4,7 @@ BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR   := -G Ninja
 
-.PHONY: all deps configure build test run bench clean format lint
+.PHONY: all deps configure build test run bench package clean format lint
 
 all: build
 
@@ -22,6 +22,10 @@ test: build
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+# The Debian package of the build, in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON >/dev/null

@@ -10,8 +10,8 @@ packages=(
     clang-tidy
     # fuzzing (libFuzzer ships with clang's runtime)
     clang libclang-rt-14-dev
-    # Qt; WebSockets for the browser's DevTools port
-    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev
+    # Qt; WebSockets for the browser's DevTools port; Svg to draw the icon's sizes
+    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev
     # the system keychain for passwords
     qtkeychain-qt6-dev
     # the X11 desktop backend: XTest input, XInput2 raw-event hooks, XFixes cursor, screen saver,
@@ -33,6 +33,8 @@ packages=(
     php-cli
     # the Swing target of the desktop tests is compiled with javac
     default-jdk-headless
+    # the package: its library dependencies, and the desktop entry's check
+    dpkg-dev desktop-file-utils
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
 )

@@ -215,7 +215,15 @@ QString UsageText() {
         "                value of its first record (editable values counted from 1), each\n"
         "                KEY an item.block.form whose clicks are editable values\n"
         "  --version     print the version and exit\n"
-        "  --help        print this text and exit\n");
+        "  --help        print this text and exit\n"
+        "\n"
+        "Exit statuses:\n"
+        "  0   the load completed (or the file command succeeded)\n"
+        "  1   the load was stopped by the user (Esc)\n"
+        "  2   the load stopped with an error (a missing window, another application took\n"
+        "      the focus, no X display, a script that did not start)\n"
+        "  3   the file could not be opened\n"
+        "  64  the command line was not understood\n");
 }
 
 } // namespace qv

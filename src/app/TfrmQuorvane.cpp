@@ -33,6 +33,7 @@
 #include "script/ui/ScriptCommands.h"
 #include "script/ui/ScriptTab.h"
 #include "ui/DialogPrompts.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/WaitCursor.h"
 
 #include <QAction>
@@ -62,6 +63,8 @@
 namespace qv {
 
 namespace {
+
+using Glyph = ToolbarIcons::Glyph;
 
 const QString kTitle = QStringLiteral("Quorvane");
 const QString kErrorBoxCaption = QStringLiteral("Quorvane Error");
@@ -369,6 +372,9 @@ void TfrmQuorvane::CreateMenus() {
         connect(item, &QAction::triggered, this, [this, item] { OpenLoadFile(item->text()); });
         mnuFile_[size_t(i)] = item;
     }
+    mnuNew->setIcon(ToolbarIcons::Icon(QStringLiteral("document-new"), Glyph::NewFile));
+    mnuOpen->setIcon(ToolbarIcons::Icon(QStringLiteral("document-open"), Glyph::OpenFile));
+    mnuSave_->setIcon(ToolbarIcons::Icon(QStringLiteral("document-save"), Glyph::SaveFile));
     toolbar->addAction(mnuNew);
     toolbar->addAction(mnuOpen);
     toolbar->addAction(mnuSave_);
@@ -477,6 +483,9 @@ void TfrmQuorvane::CreateMenus() {
     for (QAction* action : {mnuCut_, mnuCopy_, mnuPaste_, mnuSelectAll_}) {
         action->setShortcutContext(Qt::WindowShortcut);
     }
+    mnuCut_->setIcon(ToolbarIcons::Icon(QStringLiteral("edit-cut"), Glyph::Cut));
+    mnuCopy_->setIcon(ToolbarIcons::Icon(QStringLiteral("edit-copy"), Glyph::Copy));
+    mnuPaste_->setIcon(ToolbarIcons::Icon(QStringLiteral("edit-paste"), Glyph::Paste));
     toolbar->addAction(mnuCut_);
     toolbar->addAction(mnuCopy_);
     toolbar->addAction(mnuPaste_);
@@ -487,13 +496,17 @@ void TfrmQuorvane::CreateMenus() {
         delay_->raise();
         delay_->activateWindow();
     });
-    QAction* icnDelays = toolbar->addAction(QStringLiteral("Delays"));
+    QAction* icnDelays = toolbar->addAction(
+        ToolbarIcons::Icon(QStringLiteral("preferences-system-time"), Glyph::Delays),
+        QStringLiteral("Delays"));
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::Delays, mnuDelays);
     guards_.Add(ProtectionControls::Guard::Delays, icnDelays);
     QAction* mnuOptions =
         tools->addAction(QStringLiteral("&Options..."), this, [this] { options_->open(); });
-    QAction* icnOptions = toolbar->addAction(QStringLiteral("Options"));
+    QAction* icnOptions =
+        toolbar->addAction(ToolbarIcons::Icon(QStringLiteral("preferences-system"), Glyph::Options),
+                           QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
     CreateMacroCommands(edit, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
@@ -511,11 +524,15 @@ void TfrmQuorvane::CreateMenus() {
         tools->addAction(QStringLiteral("&Excel Import"), this, [this] { mnuXLImportClick(); });
     mnuXLImport->setObjectName(QStringLiteral("mnuXLImport"));
     guards_.Add(ProtectionControls::Guard::ExcelImport, mnuXLImport);
-    QAction* icnSendData = toolbar->addAction(QStringLiteral("Send Data"));
+    QAction* icnSendData = toolbar->addAction(
+        ToolbarIcons::Icon(QStringLiteral("media-playback-start"), Glyph::StartLoad),
+        QStringLiteral("Send Data"));
     icnSendData->setObjectName(QStringLiteral("icnSendData"));
     connect(icnSendData, &QAction::triggered, mnuSendData_, &QAction::trigger);
     connect(mnuSendData_, &QAction::enabledChanged, icnSendData, &QAction::setEnabled);
-    QAction* icnXLImport = toolbar->addAction(QStringLiteral("Excel Import"));
+    QAction* icnXLImport = toolbar->addAction(
+        ToolbarIcons::Icon(QStringLiteral("x-office-spreadsheet"), Glyph::SpreadsheetImport),
+        QStringLiteral("Excel Import"));
     icnXLImport->setObjectName(QStringLiteral("icnXLImport"));
     connect(icnXLImport, &QAction::triggered, mnuXLImport, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::ExcelImport, icnXLImport);
@@ -564,7 +581,8 @@ void TfrmQuorvane::CreateMenus() {
                        QStringLiteral("About Quorvane"));
     });
     about->setObjectName(QStringLiteral("mnuAbout"));
-    QAction* icnHelp = toolbar->addAction(QStringLiteral("Help"));
+    QAction* icnHelp = toolbar->addAction(
+        ToolbarIcons::Icon(QStringLiteral("help-contents"), Glyph::Help), QStringLiteral("Help"));
     icnHelp->setObjectName(QStringLiteral("icnHelp"));
     connect(icnHelp, &QAction::triggered, guide, &QAction::trigger);
 
@@ -577,7 +595,9 @@ void TfrmQuorvane::CreateMenus() {
                                     [this] { ShowSheet(LoadDocument::Footer, true); });
     showHide_[3] = grids->addAction(QStringLiteral("Hide Footer Grid"), this,
                                     [this] { ShowSheet(LoadDocument::Footer, false); });
-    icnShowHideGrids_ = toolbar->addAction(QStringLiteral("Show / Hide Grids"));
+    icnShowHideGrids_ =
+        toolbar->addAction(ToolbarIcons::Icon(QStringLiteral("view-grid"), Glyph::Grids),
+                           QStringLiteral("Show / Hide Grids"));
     icnShowHideGrids_->setObjectName(QStringLiteral("icnShowHideGrids"));
     icnShowHideGrids_->setMenu(grids);
     // A click opens the drop-down: the button has no action of its own.

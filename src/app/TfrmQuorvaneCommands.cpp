@@ -6,6 +6,7 @@
 #include "macro/ui/TfrmCommands.h"
 #include "macro/ui/TfrmDelay.h"
 #include "macro/ui/TfrmSelection.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/WaitCursor.h"
 
 #include <QAction>
@@ -70,7 +71,9 @@ void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QToolBar* toolbar) {
     QAction* mnuCommands =
         edit->addAction(u"Command&s..."_s, this, [this] { ShowCommandsDialog(); });
     mnuCommands->setObjectName(u"mnuCommands"_s);
-    QAction* icnCommands = toolbar->addAction(u"Commands"_s);
+    QAction* icnCommands = toolbar->addAction(
+        ToolbarIcons::Icon(u"accessories-text-editor"_s, ToolbarIcons::Glyph::Commands),
+        u"Commands"_s);
     icnCommands->setObjectName(u"icnCommands"_s);
     connect(icnCommands, &QAction::triggered, mnuCommands, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::Commands, mnuCommands);

@@ -6,6 +6,7 @@
 #include "macro/MouseCapture.h"
 #include "macro/ui/TfrmRecorder.h"
 #include "platform/Desktop.h"
+#include "ui/ToolbarIcons.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -20,7 +21,8 @@ void TfrmQuorvane::CreateRecorderCommands(QMenu* tools, QToolBar* toolbar) {
     QAction* mnuRecorder =
         tools->addAction(u"&Macro Recorder"_s, this, [this] { MacroRecorderCommand(); });
     mnuRecorder->setObjectName(u"mnuMacroRecorder"_s);
-    QAction* icnRecorder = toolbar->addAction(u"Macro Recorder"_s);
+    QAction* icnRecorder = toolbar->addAction(
+        ToolbarIcons::Icon(u"media-record"_s, ToolbarIcons::Glyph::Recorder), u"Macro Recorder"_s);
     icnRecorder->setObjectName(u"icnMacroRecorder"_s);
     connect(icnRecorder, &QAction::triggered, mnuRecorder, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::MacroRecorder, mnuRecorder);

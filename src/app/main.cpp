@@ -30,7 +30,10 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
     QApplication app(argc, argv);
     qv::MigrateFormerVendorSettings();
-    qv::RegisterSystemFileTypes(QCoreApplication::applicationFilePath());
+    // An installed program's file types come with its package; a build tree registers its own.
+    if (!qv::AppPaths::forRunningProgram().isInstalled()) {
+        qv::RegisterSystemFileTypes(QCoreApplication::applicationFilePath());
+    }
     const std::unique_ptr<qv::SecretStore> secrets = qv::OpenSystemSecretStore();
     qv::LoadDefaults defaults = qv::ReadLoadDefaults(qv::AppPaths::forRunningProgram(), *secrets);
     std::unique_ptr<qv::TfrmSplash> splash;

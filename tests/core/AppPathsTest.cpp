@@ -50,6 +50,27 @@ TEST(AppPaths, UnwritableProgramFolderFallsBackToTheUserFolder) {
     EXPECT_EQ(paths.installationFileToRead(u"droplists.dat"_s), written);
 }
 
+TEST(AppPaths, AnInstalledProgramReadsItsSharedFolderAndWritesOnlyTheUsers) {
+    const QString prefix = test::MakeTempFolder(u"prefix"_s);
+    const QString user = test::MakeTempFolder(u"user"_s);
+    QDir().mkpath(prefix + u"/bin"_s);
+    // A build tree, or a bin folder without the shared files, is its own program folder.
+    EXPECT_EQ(AppPaths::ProgramFolderFor(prefix + u"/bin"_s), prefix + u"/bin"_s);
+    Touch(prefix + u"/share/quorvane/commands.dat"_s, "shipped");
+    EXPECT_EQ(AppPaths::ProgramFolderFor(prefix + u"/build"_s), prefix + u"/build"_s);
+    bool installed = false;
+    const QString shared = AppPaths::ProgramFolderFor(prefix + u"/bin"_s, &installed);
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(shared, prefix + u"/share/quorvane"_s);
+
+    // The shared folder is writable here (as it is for root), and still never written.
+    const AppPaths paths(shared, user, installed);
+    EXPECT_FALSE(paths.isProgramFolderWritable());
+    EXPECT_EQ(paths.installationFileToRead(u"commands.dat"_s),
+              prefix + u"/share/quorvane/commands.dat"_s);
+    EXPECT_EQ(paths.installationFileToWrite(u"commands.dat"_s), user + u"/commands.dat"_s);
+}
+
 TEST(AppPaths, RunningProgramUsesItsOwnFolderAndTheDataHome) {
     const AppPaths paths = AppPaths::forRunningProgram();
     EXPECT_EQ(paths.programFolder(), QCoreApplication::applicationDirPath() + u"/"_s);
