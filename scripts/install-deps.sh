@@ -33,8 +33,8 @@ packages=(
     php-cli
     # the Swing target of the desktop tests is compiled with javac
     default-jdk-headless
-    # the package: its library dependencies, and the desktop entry's check
-    dpkg-dev desktop-file-utils
+    # the package: its library dependencies, the desktop entry's and the manual page's checks
+    dpkg-dev desktop-file-utils man-db
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev python3
 )
