@@ -500,6 +500,7 @@ void TfrmQuorvane::CreateMenus() {
         ToolbarIcons::Icon(QStringLiteral("preferences-system-time"), Glyph::Delays),
         QStringLiteral("Delays"));
     connect(icnDelays, &QAction::triggered, mnuDelays, &QAction::trigger);
+    mnuDelays->setIcon(icnDelays->icon());
     guards_.Add(ProtectionControls::Guard::Delays, mnuDelays);
     guards_.Add(ProtectionControls::Guard::Delays, icnDelays);
     QAction* mnuOptions =
@@ -508,6 +509,7 @@ void TfrmQuorvane::CreateMenus() {
         toolbar->addAction(ToolbarIcons::Icon(QStringLiteral("preferences-system"), Glyph::Options),
                            QStringLiteral("Options"));
     connect(icnOptions, &QAction::triggered, mnuOptions, &QAction::trigger);
+    mnuOptions->setIcon(icnOptions->icon());
     CreateMacroCommands(edit, toolbar);
     guards_.Add(ProtectionControls::Guard::Options, mnuOptions);
     guards_.Add(ProtectionControls::Guard::Options, icnOptions);
@@ -529,12 +531,14 @@ void TfrmQuorvane::CreateMenus() {
         QStringLiteral("Send Data"));
     icnSendData->setObjectName(QStringLiteral("icnSendData"));
     connect(icnSendData, &QAction::triggered, mnuSendData_, &QAction::trigger);
+    mnuSendData_->setIcon(icnSendData->icon());
     connect(mnuSendData_, &QAction::enabledChanged, icnSendData, &QAction::setEnabled);
     QAction* icnXLImport = toolbar->addAction(
         ToolbarIcons::Icon(QStringLiteral("x-office-spreadsheet"), Glyph::SpreadsheetImport),
         QStringLiteral("Excel Import"));
     icnXLImport->setObjectName(QStringLiteral("icnXLImport"));
     connect(icnXLImport, &QAction::triggered, mnuXLImport, &QAction::trigger);
+    mnuXLImport->setIcon(icnXLImport->icon());
     guards_.Add(ProtectionControls::Guard::ExcelImport, icnXLImport);
     QMenu* dataMenu = tools->addMenu(QStringLiteral("&Data"));
     QAction* mnuSort = dataMenu->addAction(QStringLiteral("&Sort..."), this, [this] {
@@ -585,6 +589,7 @@ void TfrmQuorvane::CreateMenus() {
         ToolbarIcons::Icon(QStringLiteral("help-contents"), Glyph::Help), QStringLiteral("Help"));
     icnHelp->setObjectName(QStringLiteral("icnHelp"));
     connect(icnHelp, &QAction::triggered, guide, &QAction::trigger);
+    guide->setIcon(icnHelp->icon());
 
     QMenu* grids = new QMenu(QStringLiteral("Show / Hide Grids"), this);
     showHide_[0] = grids->addAction(QStringLiteral("Show Header Grid"), this,

@@ -74,6 +74,7 @@ void TfrmQuorvane::CreateMacroCommands(QMenu* edit, QToolBar* toolbar) {
     QAction* icnCommands = toolbar->addAction(
         ToolbarIcons::Icon(u"accessories-text-editor"_s, ToolbarIcons::Glyph::Commands),
         u"Commands"_s);
+    mnuCommands->setIcon(icnCommands->icon());
     icnCommands->setObjectName(u"icnCommands"_s);
     connect(icnCommands, &QAction::triggered, mnuCommands, &QAction::trigger);
     guards_.Add(ProtectionControls::Guard::Commands, mnuCommands);

@@ -25,6 +25,7 @@ void TfrmQuorvane::CreateRecorderCommands(QMenu* tools, QToolBar* toolbar) {
         ToolbarIcons::Icon(u"media-record"_s, ToolbarIcons::Glyph::Recorder), u"Macro Recorder"_s);
     icnRecorder->setObjectName(u"icnMacroRecorder"_s);
     connect(icnRecorder, &QAction::triggered, mnuRecorder, &QAction::trigger);
+    mnuRecorder->setIcon(icnRecorder->icon());
     guards_.Add(ProtectionControls::Guard::MacroRecorder, mnuRecorder);
     guards_.Add(ProtectionControls::Guard::MacroRecorder, icnRecorder);
 }
