@@ -1,7 +1,7 @@
 // Opening and saving a load whose main sheet is 200,000 x 20 cells (plus header and footer), each
-// beside its floor measured in the same run: reading the file's bytes and splitting them into
-// lines, and writing the same bytes. Python's csv module reading the same data lines is the tool
-// a user would reach for instead.
+// beside its floor measured in the same run: reading the file's bytes, decoding them and
+// splitting them into lines and fields, and writing the same bytes atomically. Python's csv
+// module reading the same data lines is the tool a user would reach for instead.
 #include "BenchTiming.h"
 #include "core/TextFile.h"
 #include "loadfile/LoadFile.h"
@@ -91,9 +91,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The least an open must do: read the bytes, decode them and split them into lines as the
+    // reader does, and each line into its fields at the tabs (views into the line, no copies).
     const double readFloorMs = BestMs([&] {
-        const QByteArray b = ReadAll(path);
-        volatile qsizetype n = qv::SplitTextLines(qv::DecodeTextFile(b)).size();
+        const QStringList fileLines = qv::SplitTextLines(qv::DecodeTextFile(ReadAll(path)));
+        qsizetype fields = 0;
+        for (const QString& line : fileLines) {
+            for (const QStringView field : QStringView(line).tokenize(u'\t')) {
+                fields += field.isEmpty() ? 0 : 1;
+            }
+        }
+        volatile qsizetype n = fields;
         (void)n;
     });
 
@@ -121,12 +129,12 @@ int main(int argc, char** argv) {
 
     std::printf("Load file of %d x %d main cells, %.1f MB\n", kRows, kCols,
                 double(bytes.size()) / 1e6);
-    Report("open (read + fill the sheets)", openMs, "floor: read bytes, decode, split lines",
+    Report("open (read + fill the sheets)", openMs, "floor: read, decode, split lines+fields",
            readFloorMs);
-    Report("save (lines + atomic write)", saveMs, "floor: write the same bytes atomically",
+    Report("save (written while made, atomic)", saveMs, "floor: write the same bytes atomically",
            writeFloorMs);
-    Report("  of which making the bytes", encodeMs, "floor: write the same bytes atomically",
-           writeFloorMs);
+    Report("  making the bytes alone, in memory", encodeMs,
+           "floor: write the same bytes atomically", writeFloorMs);
     if (pythonMs > 0) {
         Report("open", openMs, "Python csv reading the data lines", pythonMs);
         Report("save", saveMs, "Python csv reading the data lines", pythonMs);

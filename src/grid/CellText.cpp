@@ -1,7 +1,7 @@
 #include "grid/CellText.h"
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qv {
 
@@ -41,12 +41,18 @@ void CellText::Assign(QStringView text) {
         return;
     }
     const char16_t* src = text.utf16();
-    if (n <= kMaxLatin1 && std::all_of(src, src + n, [](char16_t c) { return c < 0x100; })) {
+    if (n <= kMaxLatin1) {
+        // Narrowed in one pass without an early exit; kept when all characters together fit.
+        char16_t bits = 0;
         for (qsizetype i = 0; i < n; ++i) {
+            bits |= src[i];
             bytes_[i] = static_cast<std::uint8_t>(src[i]);
         }
-        bytes_[kTag] = static_cast<std::uint8_t>(n);
-        return;
+        if (bits < 0x100) {
+            bytes_[kTag] = static_cast<std::uint8_t>(n);
+            return;
+        }
+        std::memset(bytes_, 0, sizeof bytes_); // the wider forms start from an empty cell
     }
     if (n <= kMaxUtf16) {
         std::memcpy(bytes_, src, static_cast<size_t>(n) * sizeof(char16_t));

@@ -6,7 +6,9 @@
 #include "grid/SheetModel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
+#include <vector>
 
 namespace qv {
 
@@ -19,6 +21,56 @@ struct PastedField {
     int Col; // offset from the block's first column
     QString Text;
 };
+
+// Where a field lies in its line, and whether it holds a percent sign (only then can it hold an
+// escape token).
+struct FieldSpan {
+    qsizetype Begin;
+    qsizetype End;
+    bool Percent;
+};
+
+// The fields of a line split at every `delimiter`; with `findPercent`, which of them hold a percent
+// sign. False when a field begins with a double quote: the delimited splitter reads those. An
+// empty line has no field.
+bool SplitAtEveryDelimiter(QStringView line, char16_t delimiter, bool findPercent,
+                           std::vector<FieldSpan>& spans) {
+    spans.clear();
+    const char16_t* const text = line.utf16();
+    const qsizetype n = line.size();
+    if (n == 0) {
+        return true;
+    }
+    // Most lines hold no percent sign at all; only the others have their fields searched.
+    const bool percents = findPercent && line.contains(u'%');
+    qsizetype begin = 0;
+    for (;;) {
+        if (begin < n && text[begin] == u'"') {
+            return false;
+        }
+        qsizetype end = begin;
+        while (end < n && text[end] != delimiter) {
+            ++end;
+        }
+        const bool percent = percents && line.sliced(begin, end - begin).contains(u'%');
+        spans.push_back({begin, end, percent});
+        if (end == n) {
+            return true;
+        }
+        begin = end + 1;
+    }
+}
+
+// The decimal digits of a row number (from 1) in `buffer`, as QString::number writes them.
+QStringView RowNumberText(int row, char16_t (&buffer)[16]) {
+    qsizetype begin = std::size(buffer);
+    auto value = unsigned(row);
+    do {
+        buffer[--begin] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return QStringView(buffer + begin, std::size(buffer) - begin);
+}
 
 // A field that Copy wrote quoted (it held a line break) loses its quotes and its doubled quotes.
 QString UnquoteField(QString field) {
@@ -334,10 +386,13 @@ void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delim
         SetLastRow(wanted);
     }
     const bool numbered = firstRow > 0;
-    const bool fast = delimiter.size() == 1;
-    const QChar delimiterChar = delimiter.isEmpty() ? QChar() : delimiter.front();
+    const QChar delimiterChar = delimiter.size() == 1 ? delimiter.front() : QChar();
+    // With a one-character delimiter a line without a field that begins with a quote splits at
+    // every delimiter; the delimited splitter takes the others.
+    const bool fast = delimiter.size() == 1 && delimiterChar != u'"';
     int maxIndex = -1;
     QStringList fields;
+    std::vector<FieldSpan> spans;
     for (qsizetype i = 0; i < lineCount; ++i) {
         const int row = int(firstRow + i);
         const QString& line = lines[i];
@@ -350,36 +405,44 @@ void SheetModel::ImportDelimitedFile(const QStringList& lines, QStringView delim
             if (validating && col >= kFixedCols && row >= kFixedRows && !IsCellEmpty(col, row)) {
                 BackupCellData(col, row);
             }
-            if (!field.isEmpty() || size_t(col) < target.Cells.size()) {
+            if (size_t(col) >= target.Cells.size()) {
+                // Past the row's kept cells an empty field changes nothing; any other is added
+                // after empty cells up to it, as Store would.
+                if (!field.isEmpty()) {
+                    target.Cells.resize(size_t(col));
+                    target.Cells.emplace_back(field);
+                }
+            } else {
                 Store(col, row, field);
             }
             maxIndex = std::max(maxIndex, col);
             ++col;
         };
-        if (numbered) {
-            put(QString::number(row));
+        const bool plain =
+            fast && SplitAtEveryDelimiter(line, delimiterChar.unicode(), unescape, spans);
+        if (!plain) {
+            fields.clear();
+            SplitDelimited(line, delimiter, QStringView(), fields);
         }
-        if (fast && !line.contains(u'"')) {
-            // Without quotes a line splits at every delimiter; an empty line has no field.
-            if (!line.isEmpty()) {
-                const size_t width = size_t(col + line.count(delimiterChar) + 1);
-                if (target.Cells.capacity() < width) {
-                    target.Cells.reserve(width);
-                }
-                for (const QStringView field : QStringView(line).tokenize(delimiterChar)) {
-                    if (unescape && field.contains(u'%')) {
-                        put(UnescapeCellText(field.toString()));
-                    } else {
-                        put(field);
-                    }
+        const size_t width = size_t(numbered) + size_t(plain ? spans.size() : fields.size());
+        if (target.Cells.capacity() < width) {
+            target.Cells.reserve(width);
+        }
+        if (numbered) {
+            char16_t digits[16];
+            put(RowNumberText(row, digits));
+        }
+        if (plain) {
+            for (const FieldSpan& span : spans) {
+                const QStringView field =
+                    QStringView(line).sliced(span.Begin, span.End - span.Begin);
+                if (unescape && span.Percent) {
+                    put(UnescapeCellText(field.toString()));
+                } else {
+                    put(field);
                 }
             }
             continue;
-        }
-        fields.clear();
-        SplitDelimited(line, delimiter, QStringView(), fields);
-        if (target.Cells.capacity() < size_t(col + fields.size())) {
-            target.Cells.reserve(size_t(col + fields.size()));
         }
         for (const QString& field : std::as_const(fields)) {
             put(unescape ? UnescapeCellText(field) : field);

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,8 @@ FileMessage SaveFailedMessage() {
 }
 
 namespace {
+
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Walks the lines of a file. `find` moves past the next line equal to a marker; `block` takes
 // the lines up to the next end marker and moves past it. Either fails when the marker is missing.
@@ -176,15 +179,43 @@ QStringList WriteLoadFile(const LoadDocument& load) {
 
 QByteArray EncodeLoadFile(const LoadDocument& load, bool enciphered) {
     const qsizetype expected = qsizetype(load.main().LastRow()) * (load.main().LastCol() * 12 + 2);
-    Utf8Sink sink("\xEF\xBB\xBF", expected + 65536);
+    Utf8Sink sink(kByteOrderMark, expected + 65536);
     WriteLoadFile(load, sink);
     QByteArray bytes = sink.take();
     if (!enciphered) {
         return bytes;
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") +
+    return kByteOrderMark.toByteArray() +
            EncipherUtf8(QByteArrayView(bytes).sliced(3), load.keys().file);
 }
+
+namespace {
+
+// EncodeLoadFile's bytes written to `file` while they are made, a chunk at a time.
+bool WriteLoadFileTo(const LoadDocument& load, bool enciphered, QIODevice& file) {
+    const auto write = [&file](QByteArrayView bytes) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    if (!enciphered) {
+        Utf8Sink sink(kByteOrderMark, write);
+        WriteLoadFile(load, sink);
+        return sink.finish();
+    }
+    if (!write(kByteOrderMark)) {
+        return false;
+    }
+    const ScrambleKeys keys = load.keys().file;
+    qsizetype position = 0; // the cipher runs on across the chunks
+    Utf8Sink sink({}, [&](QByteArrayView chunk) {
+        const bool written = write(EncipherUtf8(chunk, keys, position));
+        position += chunk.size();
+        return written;
+    });
+    WriteLoadFile(load, sink);
+    return sink.finish();
+}
+
+} // namespace
 
 std::optional<FileMessage> ReadLoadFile(LoadDocument& load, const QStringList& lines) {
     if (lines.isEmpty() || lines.first() != u"begindelays") {
@@ -393,8 +424,16 @@ SaveOutcome SaveLoadFile(LoadDocument& load, const QString& path, bool enciphere
     const bool enciphered =
         encipheredChosen || !load.protection.allows(ProtectionRec::UnencryptedFiles);
     const QString name = LoadFileSaveName(path, enciphered);
-    const QByteArray bytes = EncodeLoadFile(load, enciphered);
-    if (!WriteFileAtomically(name, bytes)) {
+    // The bytes go to a temporary file that replaces the old one only once it is whole.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {false, name, SaveFailedMessage()};
+    }
+    if (!WriteLoadFileTo(load, enciphered, file)) {
+        file.cancelWriting();
+        return {false, name, SaveFailedMessage()};
+    }
+    if (!file.commit()) {
         return {false, name, SaveFailedMessage()};
     }
     load.enciphered = enciphered;

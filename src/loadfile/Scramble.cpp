@@ -72,11 +72,11 @@ QString EncipherText(QStringView text, ScrambleKeys keys) {
     return out;
 }
 
-QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys) {
+QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys, qsizetype position) {
     QByteArray out;
     out.reserve(utf8.size() * 2);
     for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const unsigned byte = static_cast<unsigned char>(utf8[i]) ^ Mask(keys, i);
+        const unsigned byte = static_cast<unsigned char>(utf8[i]) ^ Mask(keys, position + i);
         if (byte < 0x80) {
             out.append(char(byte));
         } else {

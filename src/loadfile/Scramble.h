@@ -40,8 +40,9 @@ QString ScrambleText(QStringView text, ScrambleKeys keys);
 QString EncipherText(QStringView text, ScrambleKeys keys);
 
 // EncipherText on a text given as UTF-8, answering the enciphered text as UTF-8: each byte is
-// scrambled and written as the UTF-8 of its (sign-extended) character.
-QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys);
+// scrambled and written as the UTF-8 of its (sign-extended) character. `position` is where the
+// bytes stand in the whole text, so that a text can be enciphered piece by piece.
+QByteArray EncipherUtf8(QByteArrayView utf8, ScrambleKeys keys, qsizetype position = 0);
 
 // Undoes EncipherText. Bytes that do not form valid UTF-8 are read as Latin-1, which also
 // brings back the Latin-1 characters of texts scrambled by the plain scheme.

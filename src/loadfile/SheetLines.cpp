@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "grid/SheetModel.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -103,7 +104,16 @@ void StringListSink::dataRow(const SheetModel& sheet, int row, int lastCol) {
 }
 
 Utf8Sink::Utf8Sink(QByteArrayView prefix, qsizetype expectedSize) {
-    buffer_.resize(std::max<qsizetype>(expectedSize, 4096) + prefix.size());
+    start(prefix, std::max<qsizetype>(expectedSize, 4096));
+}
+
+Utf8Sink::Utf8Sink(QByteArrayView prefix, Output output, qsizetype chunkSize)
+    : output_(std::move(output)) {
+    start(prefix, std::max<qsizetype>(chunkSize, 1));
+}
+
+void Utf8Sink::start(QByteArrayView prefix, qsizetype room) {
+    buffer_.resize(room + prefix.size());
     std::memcpy(buffer_.data(), prefix.data(), size_t(prefix.size()));
     used_ = prefix.size();
 }
@@ -114,9 +124,23 @@ QByteArray Utf8Sink::take() {
     return std::move(buffer_);
 }
 
-// Room for at least `most` more bytes; the cursor where they go.
-char* Utf8Sink::reserve(qsizetype most) {
-    if (used_ + most > buffer_.size()) {
+bool Utf8Sink::finish() {
+    if (output_ && used_ > 0 && !failed_) {
+        failed_ = !output_(QByteArrayView(buffer_.constData(), used_));
+    }
+    used_ = 0;
+    return !failed_;
+}
+
+char* Utf8Sink::makeRoom(qsizetype most) {
+    if (output_) {
+        // The chunk is full: hand it on and start the next one in the same buffer.
+        if (used_ > 0 && !failed_) {
+            failed_ = !output_(QByteArrayView(buffer_.constData(), used_));
+        }
+        used_ = 0;
+    }
+    if (most > buffer_.size() - used_) {
         buffer_.resize(std::max(buffer_.size() * 2, used_ + most));
     }
     return buffer_.data() + used_;
@@ -163,6 +187,63 @@ void Utf8Sink::line(const QString& text) {
     used_ += 2;
 }
 
+namespace {
+
+constexpr std::uint64_t kEach64 = 0x0101010101010101u;
+constexpr std::uint32_t kEach32 = 0x01010101u;
+
+// Whether bytes hold only characters a data cell writes as they are: none below a space (the
+// escaped tab, CR and LF are among them) and none from 0x80 on (their UTF-8 is two bytes). Both
+// show in the top bit of each byte of (x - 0x20...) | x; a byte of 0x20 or more never borrows.
+inline bool PlainWord(std::uint64_t x) {
+    return (((x - 0x20 * kEach64) | x) & (0x80 * kEach64)) == 0;
+}
+inline bool PlainWord(std::uint32_t x) {
+    return (((x - 0x20 * kEach32) | x) & (0x80 * kEach32)) == 0;
+}
+
+template <class Word>
+inline Word LoadWord(const std::uint8_t* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Copies the `n` bytes (at most 15) of a short cell to `out` when all of them are plain; false
+// otherwise, and what reached `out` is then written over. Lengths from 4 on move as two
+// overlapping words, so no byte outside the cell is read and the copy is a few stores.
+inline bool CopyPlainLatin1(const std::uint8_t* bytes, qsizetype n, char* out) {
+    if (n >= 8) {
+        const auto head = LoadWord<std::uint64_t>(bytes);
+        const auto tail = LoadWord<std::uint64_t>(bytes + n - 8);
+        if (!PlainWord(head) || !PlainWord(tail)) {
+            return false;
+        }
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+        return true;
+    }
+    if (n >= 4) {
+        const auto head = LoadWord<std::uint32_t>(bytes);
+        const auto tail = LoadWord<std::uint32_t>(bytes + n - 4);
+        if (!PlainWord(head) || !PlainWord(tail)) {
+            return false;
+        }
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+        return true;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[i] < 0x20 || bytes[i] >= 0x80) {
+            return false;
+        }
+        out[i] = char(bytes[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void Utf8Sink::dataRow(const SheetModel& sheet, int row, int lastCol) {
     const auto text = [&](QStringView cell) {
         const bool quoted = cell.startsWith(u'"');
@@ -176,17 +257,14 @@ void Utf8Sink::dataRow(const SheetModel& sheet, int row, int lastCol) {
             ++used_;
         }
     };
-    // Short cells kept as Latin-1 are copied byte for byte when they are plain ASCII.
+    // Short cells kept as Latin-1 are copied byte for byte when they are plain ASCII and do not
+    // begin with a quote.
     const auto latin1 = [&](const std::uint8_t* bytes, qsizetype n) {
-        bool plain = n == 0 || bytes[0] != '"';
-        for (qsizetype i = 0; plain && i < n; ++i) {
-            plain = bytes[i] < 0x80 && bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != '\t';
+        if (n == 0) {
+            return;
         }
-        if (plain) {
-            if (n > 0) {
-                std::memcpy(reserve(n), bytes, size_t(n));
-                used_ += n;
-            }
+        if (bytes[0] != '"' && CopyPlainLatin1(bytes, n, reserve(n))) {
+            used_ += n;
             return;
         }
         char16_t wide[16];

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv {
 
@@ -37,22 +38,39 @@ public:
     QStringList lines;
 };
 
-// UTF-8, every line followed by CR LF. Writes through a raw cursor into a buffer that grows
-// by doubling, since the data rows of a big sheet are millions of cells.
+// UTF-8, every line followed by CR LF. Writes through a raw cursor into a buffer: in memory it
+// grows by doubling, since the data rows of a big sheet are millions of cells; given an output,
+// the buffer stays one chunk long (longer only for a cell that needs more) and each full chunk is
+// handed on as it is made, so a big file never sits in memory whole.
 class Utf8Sink final : public LineSink {
 public:
+    // Takes a chunk of the bytes in order; false when it could not be written.
+    using Output = std::function<bool(QByteArrayView chunk)>;
+    static constexpr qsizetype kChunkSize = 256 * 1024;
+
     explicit Utf8Sink(QByteArrayView prefix = {}, qsizetype expectedSize = 0);
+    Utf8Sink(QByteArrayView prefix, Output output, qsizetype chunkSize = kChunkSize);
     void line(const QString& text) override;
     void dataRow(const SheetModel& sheet, int row, int lastCol) override;
     // The bytes written so far; the sink is spent afterwards.
     QByteArray take();
+    // Hands the last bytes to the output. False when the output failed at any time (later
+    // chunks are then dropped).
+    bool finish();
 
 private:
-    char* reserve(qsizetype most);
+    // Room for at least `most` more bytes; the cursor where they go.
+    char* reserve(qsizetype most) {
+        return used_ + most <= buffer_.size() ? buffer_.data() + used_ : makeRoom(most);
+    }
+    char* makeRoom(qsizetype most);
+    void start(QByteArrayView prefix, qsizetype room);
     void append(QStringView text, bool escape);
 
     QByteArray buffer_;
     qsizetype used_ = 0;
+    Output output_;
+    bool failed_ = false;
 };
 
 // Titles of columns 1.., joined by tabs.

@@ -14,6 +14,8 @@ TEST(CellText, KeepsEveryKindOfTextExactly) {
                              u"exactly15chars!"_s,
                              u"sixteen chars!!!"_s,
                              u"ÄÖÜß éè"_s,
+                             u"fourteen chars€"_s, // one wide character, last of fifteen
+                             u"€ then Latin-1"_s,
                              u"Привет"_s,
                              u"Привет, мир"_s,
                              u"😀x"_s,

@@ -261,7 +261,22 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"DoubledQuotesStay", u"\"a\"\"b\",c", u",", false, {u"a\"\"b", u"c"}},
         ImportCase{"EscapesStayWithoutTheFlag", u"%TB%", u"\t", false, {u"%TB%"}},
         ImportCase{"EscapesUndoneWithTheFlag", u"%TB%\tx%cr%%lf%", u"\t", true, {u"\t", u"x\r\n"}},
-        ImportCase{"SeveralCharacterDelimiter", u"a::b::c", u"::", false, {u"a", u"b", u"c"}}),
+        ImportCase{"SeveralCharacterDelimiter", u"a::b::c", u"::", false, {u"a", u"b", u"c"}},
+        ImportCase{"QuoteInsideAField", u"a\"b\tc\"", u"\t", false, {u"a\"b", u"c\""}},
+        ImportCase{
+            "QuoteStartsALaterField", u"a\t\"b\tc\"\td", u"\t", false, {u"a", u"b\tc", u"d"}},
+        ImportCase{"QuoteAsTheDelimiter", u"a\"b\"c", u"\"", false, {u"a", u"b", u"c"}},
+        ImportCase{"EmptyLineHasNoField", u"", u"\t", true, {}},
+        ImportCase{"PercentSignsOnlyInSomeFields",
+                   u"50%\t%TB%\tx\t%lf%",
+                   u"\t",
+                   true,
+                   {u"50%", u"\t", u"x", u"\n"}},
+        ImportCase{"EveryKindOfCellText",
+                   u"ab€\tthis one is longer than fifteen\tÿ\t\t",
+                   u"\t",
+                   false,
+                   {u"ab€", u"this one is longer than fifteen", u"ÿ", u"", u""}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Import, ValidatesTheImportedRows) {

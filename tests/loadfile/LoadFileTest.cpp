@@ -3,8 +3,10 @@
 #include "TestEnvironment.h"
 #include "browser/model/HTMLInfo.h"
 #include "core/TextFile.h"
+#include "loadfile/SheetLines.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -183,6 +185,123 @@ TEST(LoadFile, FileBytesAreTheLinesEncoded) {
     const QStringList lines = WriteLoadFile(load);
     EXPECT_EQ(EncodeLoadFile(load, false), EncodeTextFileLines(lines));
     EXPECT_EQ(EncodeLoadFile(load, true), EncodeEncipheredFile(lines, load.keys().file));
+}
+
+// Cells that each take a different way through the byte writer: every length a short cell can
+// have, with a character that must not be copied as it is at every position of it; cells kept as
+// UTF-16 or on the heap; a leading quote; empty cells and rows.
+QStringList AwkwardCells() {
+    QStringList cells;
+    const QChar specials[] = {u'\t',   u'\r',   u'\n',       u'"',        u'\x01',
+                              u'\x1F', u'\x7F', QChar(0xE9), QChar(0xFF), QChar(0x20AC)};
+    for (int length = 1; length <= 15; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (const QChar special : specials) {
+                QString cell(length, u'k');
+                cell[at] = special;
+                cells << cell;
+            }
+        }
+        cells << QString(length, u' ') << QString(length, u'~') << QString(length, u'%');
+    }
+    cells << QString() << u"Grüße €5"_s << u"日本語"_s << u"😀 and 𝄞"_s << u"\"quoted\" start"_s
+          << u"a longer cell with a\ttab, a line\r\nbreak and ümlauts past fifteen"_s
+          << QString(300, u'x') << u"%TB% stays as it is written"_s;
+    return cells;
+}
+
+// A load whose data runs to several chunks of the writer, filled from AwkwardCells; every
+// seventh row stays empty.
+void FillAwkwardRows(LoadDocument& load, int rows) {
+    const QStringList cells = AwkwardCells();
+    SheetModel& main = load.main();
+    main.SetRowCount(rows + 1 + main.BlankRows());
+    qsizetype next = 0;
+    for (int r = 1; r <= rows; ++r) {
+        if (r % 7 == 0) {
+            continue;
+        }
+        for (int c = 1; c <= 20; ++c) {
+            main.SetCells(c, r, cells[next++ % cells.size()]);
+        }
+    }
+}
+
+TEST(LoadFile, SavedBytesAreTheLinesEncodedAcrossManyChunks) {
+    const QString folder = test::MakeTempFolder(u"bigsave"_s);
+    for (const int rows : {1, 40, 4000}) {
+        LoadDocument load(Defaults());
+        FillEverything(load);
+        FillAwkwardRows(load, rows);
+        const QStringList lines = WriteLoadFile(load);
+        const QByteArray plain = EncodeTextFileLines(lines);
+        if (rows == 4000) {
+            ASSERT_GT(plain.size(), 3 * Utf8Sink::kChunkSize);
+        }
+        EXPECT_EQ(EncodeLoadFile(load, false), plain) << rows;
+        ASSERT_TRUE(SaveLoadFile(load, folder + u"/plain.qvn"_s, false).saved);
+        EXPECT_EQ(ReadBytes(folder + u"/plain.qvn"_s), plain) << rows;
+
+        const QByteArray enciphered = EncodeEncipheredFile(lines, load.keys().file);
+        EXPECT_EQ(EncodeLoadFile(load, true), enciphered) << rows;
+        ASSERT_TRUE(SaveLoadFile(load, folder + u"/cipher.qvnx"_s, true).saved);
+        EXPECT_EQ(ReadBytes(folder + u"/cipher.qvnx"_s), enciphered) << rows;
+
+        // Both files open to the same cells.
+        for (const QString& name : {u"plain.qvn"_s, u"cipher.qvnx"_s}) {
+            LoadDocument read(Defaults());
+            ASSERT_TRUE(OpenLoadFile(read, folder + u'/' + name).opened) << name.toStdString();
+            ASSERT_EQ(read.main().LastRow(), load.main().LastRow());
+            for (int r = 1; r <= rows; ++r) {
+                for (int c = 1; c <= 20; ++c) {
+                    QString expected = load.main().GetCells(c, r);
+                    expected.replace(u"%TB%"_s, u"\t"_s);
+                    ASSERT_EQ(read.main().GetCells(c, r), expected)
+                        << name.toStdString() << " " << c << "," << r;
+                }
+            }
+        }
+    }
+}
+
+// The sink hands on whole chunks in order, and a failed output shows at the end.
+TEST(Utf8Sink, ChunksJoinToTheBytesMadeInMemory) {
+    LoadDocument load(Defaults());
+    FillAwkwardRows(load, 60);
+    Utf8Sink memory("\xEF\xBB\xBF");
+    WriteDataLines(load.main(), memory);
+    const QByteArray whole = memory.take();
+
+    QByteArray joined;
+    int chunks = 0;
+    qsizetype longest = 0;
+    Utf8Sink streamed(
+        "\xEF\xBB\xBF",
+        [&](QByteArrayView chunk) {
+            joined += chunk;
+            ++chunks;
+            longest = std::max(longest, chunk.size());
+            return true;
+        },
+        100);
+    WriteDataLines(load.main(), streamed);
+    EXPECT_TRUE(streamed.finish());
+    EXPECT_EQ(joined, whole);
+    // No cell of these rows needs more than a chunk, so the buffer never grew past one.
+    EXPECT_LE(longest, 103);
+    EXPECT_GE(chunks, whole.size() / 103);
+
+    int calls = 0;
+    Utf8Sink failing(
+        {},
+        [&](QByteArrayView) {
+            ++calls;
+            return false;
+        },
+        100);
+    WriteDataLines(load.main(), failing);
+    EXPECT_FALSE(failing.finish());
+    EXPECT_EQ(calls, 1); // nothing more is handed on after a failure
 }
 
 TEST(LoadFile, LinesCarryEscapesNotesCommentsAndWidths) {

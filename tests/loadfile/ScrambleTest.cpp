@@ -59,6 +59,23 @@ TEST(EncipherUtf8, GivesTheUtf8OfTheEncipheredText) {
     }
 }
 
+TEST(EncipherUtf8, PiecesGiveTheBytesOfTheWhole) {
+    // Over 256 bytes, so that the key positions wrap inside the text.
+    QByteArray utf8;
+    for (int i = 0; i < 40; ++i) {
+        utf8 += u"Grüße 日本 😀 \r\n"_s.toUtf8();
+    }
+    const QByteArray whole = EncipherUtf8(utf8, kKeys);
+    for (const qsizetype piece : {1, 7, 255, 256, 300}) {
+        QByteArray pieces;
+        for (qsizetype at = 0; at < utf8.size(); at += piece) {
+            pieces += EncipherUtf8(
+                QByteArrayView(utf8).sliced(at, std::min(piece, utf8.size() - at)), kKeys, at);
+        }
+        EXPECT_EQ(pieces, whole) << piece;
+    }
+}
+
 TEST(DecipherText, ReadsThePlainSchemesLatin1Characters) {
     // A text scrambled by the plain scheme keeps the low byte of each character, which is the
     // character itself for Latin-1; reading it back gives the character again.
