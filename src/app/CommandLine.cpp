@@ -217,13 +217,15 @@ QString UsageText() {
         "  --version     print the version and exit\n"
         "  --help        print this text and exit\n"
         "\n"
-        "Exit statuses:\n"
-        "  0   the load completed (or the file command succeeded)\n"
+        "Exit statuses of -AUTO:\n"
+        "  0   the load completed\n"
         "  1   the load was stopped by the user (Esc)\n"
         "  2   the load stopped with an error (a missing window, another application took\n"
         "      the focus, no X display, a script that did not start)\n"
         "  3   the file could not be opened\n"
-        "  64  the command line was not understood\n");
+        "Exit statuses of --dump and --convert: 0 done, 1 the file could not be opened,\n"
+        "2 the output could not be written.\n"
+        "Any command: 64 the command line was not understood.\n");
 }
 
 } // namespace qv

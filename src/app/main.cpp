@@ -73,6 +73,11 @@ int RunWindow(int argc, char* argv[], const qv::CommandLineRec& commandLine) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Loads type into the windows of an X display: in a Wayland session the program runs
+    // through XWayland, where it can see and reach the X applications, unless told otherwise.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     // File commands run without a display; only the window needs a GUI application.
     const qv::CommandLineRec commandLine = qv::ParseCommandLine(ArgumentsOf(argc, argv));
     std::unique_ptr<QCoreApplication> core;

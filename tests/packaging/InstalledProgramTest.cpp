@@ -134,7 +134,7 @@ TEST_F(InstalledProgram, RunsFromItsPlaceAndNeverWritesIntoIt) {
     EXPECT_TRUE(version.out.startsWith(u"Quorvane "_s)) << version.out.toStdString();
 
     const Ran help = RunProgram(program, {u"--help"_s}, Env(), true);
-    EXPECT_TRUE(help.out.contains(u"Exit statuses:"_s));
+    EXPECT_TRUE(help.out.contains(u"Exit statuses of -AUTO:"_s));
     for (const int status : {kRunCompleted, kRunStoppedByUser, kRunFailed, kRunFileNotOpened}) {
         EXPECT_TRUE(help.out.contains(u"\n  %1 "_s.arg(status))) << status;
     }
