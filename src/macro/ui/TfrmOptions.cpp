@@ -127,7 +127,7 @@ TfrmOptions::TfrmOptions(LoadDocument& load, SecretStore& secrets, UserPrompts& 
                  QStringLiteral("Pause sending while the target window shows the hourglass"));
     chkAutoInsert_ =
         AddCheck(macroLayout, QStringLiteral("Auto Insert Commands"),
-                 QStringLiteral("Insert the column's command into blank cells during a load"));
+                 QStringLiteral("Fill an empty cell with its column's command when you click it"));
     chkAutoTab_ = AddCheck(macroLayout, QStringLiteral("TAB After Every Data Cell"),
                            QStringLiteral("Send a Tab after each data cell"));
     chkLegacyKeyMode_ = AddCheck(macroLayout, QStringLiteral("Legacy Keystroke Mode"),
