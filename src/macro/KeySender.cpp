@@ -33,6 +33,18 @@ namespace {
 // With zero hold times nothing else pumps events; the Esc hook's signal must still get through.
 constexpr int kActionsPerPump = 64;
 
+// Lets the desktop queue the keys of one text; they are all sent when it ends.
+class InputBatch {
+public:
+    explicit InputBatch(Desktop& desktop) : desktop_(desktop) { desktop_.SetInputBatching(true); }
+    ~InputBatch() { desktop_.SetInputBatching(false); }
+    InputBatch(const InputBatch&) = delete;
+    InputBatch& operator=(const InputBatch&) = delete;
+
+private:
+    Desktop& desktop_;
+};
+
 } // namespace
 
 KeySender::KeySender(Desktop& desktop, const Waiter& waiter, const HookCounters* counters)
@@ -46,6 +58,8 @@ bool KeySender::Stopped() const {
 
 void KeySender::Hold(int ms) const {
     if (ms > 0) {
+        // A held key must be down while it is held.
+        desktop_.FlushInput();
         waiter_.Wait(ms);
     }
 }
@@ -54,6 +68,7 @@ void KeySender::AwaitAcknowledge(bool press, quint32 before) const {
     if (counters_ == nullptr) {
         return;
     }
+    desktop_.FlushInput();
     const HookCounters& c = *counters_;
     waiter_.WaitUntil([&] { return (press ? c.keyPresses() : c.keyReleases()) != before; },
                       ackTimeoutMs_);
@@ -139,6 +154,7 @@ void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, 
     for (const KeyAction& a : actions) {
         if (++state.sincePump >= kActionsPerPump) {
             state.sincePump = 0;
+            desktop_.FlushInput();
             waiter_.clock().PumpEvents();
         }
         if (Stopped() || (interrupted_ && interrupted_())) {
@@ -213,6 +229,9 @@ SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
     if (!characters.empty()) {
         desktop_.PrepareToType(characters);
     }
+    // The keys of one text go out together, flushed before every pause and every few dozen keys;
+    // a stop between keys is still seen before the next key is queued.
+    const InputBatch batch(desktop_);
     Execute(actions, state, acknowledge);
     if (state.stopped) {
         // Never leave a modifier down.

@@ -15,6 +15,10 @@ namespace {
 
 // A Java target that stops producing events has taken all it will.
 constexpr qint64 kJavaQuietMs = 500;
+// After the count, where the desktop cannot tell whether Java has handled its input.
+constexpr qint64 kJavaSettleMs = 20;
+// How long Java's input threads must be seen waiting before its input counts as handled.
+constexpr qint64 kJavaIdleMs = 10;
 // A mouse hook that does not count the clicks must not hold the load for ever.
 constexpr qint64 kClickAcknowledgeMs = 2000;
 constexpr int kClipboardRetryMs = 10;
@@ -61,6 +65,8 @@ struct LoadRunner::RunState {
     int sentCol = 0; // the last column of the row whose cell began to go out
     quint32 javaAtCellStart = 0;
     int expectedEvents = 0;
+    // The desktop's input events at the cell's start, when the Java monitor counts those.
+    std::optional<quint64> sentAtCellStart;
 };
 
 LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
@@ -74,6 +80,7 @@ LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
 void LoadRunner::Prepare() {
     guard_.Reset();
     stop_.reset();
+    javaWaits_ = {};
     windows_.ForgetActivated();
     const Delays& delays = load_.delays;
     sender_.SetHoldTimes({delays.keyHold, delays.systemHold});
@@ -237,6 +244,10 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
     }
     state.javaAtCellStart = env_.counters.javaEvents();
     state.expectedEvents = 0;
+    state.sentAtCellStart = env_.hooks != nullptr && env_.hooks->javaEventUnit() ==
+                                                         InputHooks::JavaEventUnit::InputEvents
+                                ? env_.desktop.InputEventsSent()
+                                : std::nullopt;
     state.skipEscCheck = false;
     env_.counters.ClearStop();
 
@@ -333,8 +344,20 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
         Wait(SecondsToMs(load_.delays.cellDelay + *extra));
     }
     if (state.javaTarget) {
-        AwaitJavaQuiet(state.javaAtCellStart + quint32(std::max(0, state.expectedEvents)),
-                       kJavaQuietMs);
+        // The monitor's units: the input events the desktop sent for the cell where it counts
+        // those, else the notation's figures.
+        const std::optional<quint64> sent =
+            state.sentAtCellStart ? env_.desktop.InputEventsSent() : std::nullopt;
+        const quint64 expected =
+            sent ? *sent - *state.sentAtCellStart : quint64(std::max(0, state.expectedEvents));
+        if (AwaitJavaQuiet(state.javaAtCellStart + quint32(expected), kJavaQuietMs)) {
+            ++javaWaits_.onCount;
+            if (sent) {
+                AwaitJavaHandled();
+            }
+        } else if (!waiter_.StopRequested()) {
+            ++javaWaits_.onQuiet;
+        }
     }
     if (env_.script != nullptr && env_.script->IsRunning()) {
         env_.script->CallScript(kSheetHooks[sheet][1] + QString::number(col) + u',' +
@@ -581,13 +604,45 @@ bool LoadRunner::Paste(const QString& value, RunState& state) {
     return true;
 }
 
-void LoadRunner::AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs) {
+// A monitor that counts input events sees them delivered, not handled: Java handles them on
+// threads of its own, and Swing moves the focus on Tab only when it gets there, while keys
+// delivered meanwhile still go to the old field. So the next cell waits until the program's
+// input threads have been seen waiting for a few milliseconds on end (between two events, or
+// while it waits for the display to answer, a thread waits for an instant too), at most for
+// the quiet time; where the desktop cannot tell, a short settling time stands in.
+void LoadRunner::AwaitJavaHandled() {
+    WindowId window = windows_.activatedWindow();
+    if (window == 0) {
+        window = env_.desktop.ForegroundWindow();
+    }
+    std::optional<qint64> idleSince;
+    bool known = true;
+    waiter_.WaitUntil(
+        [&] {
+            const std::optional<bool> handled = env_.desktop.JavaInputHandled(window);
+            known = handled.has_value();
+            if (!handled.value_or(false)) {
+                idleSince.reset();
+            } else if (!idleSince) {
+                idleSince = env_.clock.NowMs();
+            }
+            return !known || (idleSince && env_.clock.NowMs() - *idleSince >= kJavaIdleMs);
+        },
+        kJavaQuietMs);
+    if (!known) {
+        Wait(kJavaSettleMs);
+    }
+}
+
+bool LoadRunner::AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs) {
     const HookCounters& counters = env_.counters;
     quint32 seen = counters.javaEvents();
     qint64 lastEvent = env_.clock.NowMs();
+    bool counted = false;
     waiter_.WaitUntil([&] {
         const quint32 now = counters.javaEvents();
         if (target && now >= *target) {
+            counted = true;
             return true;
         }
         if (now != seen) {
@@ -596,6 +651,7 @@ void LoadRunner::AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs) {
         }
         return env_.clock.NowMs() - lastEvent >= quietMs;
     });
+    return counted;
 }
 
 } // namespace qv

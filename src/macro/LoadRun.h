@@ -85,8 +85,17 @@ public:
     WindowControl& windowControl() { return windows_; }
 
     // Waits until the Java monitor has counted `target` events, or has counted none for
-    // `quietMs`, or a stop is requested. Without a target only the quiet ends it.
-    void AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs);
+    // `quietMs`, or a stop is requested. Without a target only the quiet ends it. Answers
+    // whether the count ended it.
+    bool AwaitJavaQuiet(std::optional<quint32> target, qint64 quietMs);
+
+    // How the waits of a Java target's cells ended since Prepare: on the count of the cell's
+    // events, or on the quiet rule (a stop is neither).
+    struct JavaCellWaits {
+        int onCount = 0;
+        int onQuiet = 0;
+    };
+    const JavaCellWaits& javaCellWaits() const { return javaWaits_; }
 
     // The whole-number position of a mouse command's text ("*ML(10,20)"); nothing when the
     // coordinates are not whole decimal numbers.
@@ -102,6 +111,8 @@ private:
     CellOutcome Click(const QString& text, RunState& state, QString& errorText);
     bool Paste(const QString& value, RunState& state);
     void DecideJavaTarget(RunState& state);
+    // After a Java cell's count: until Java has handled what was delivered.
+    void AwaitJavaHandled();
     // A command's extra delay in seconds: 0 when the table has none, nothing when its value is
     // not a number.
     std::optional<double> CommandDelay(const QString& name) const;
@@ -124,6 +135,7 @@ private:
     bool loadControl_ = false;
     bool stepMode_ = false;
     int rows_ = 0;
+    JavaCellWaits javaWaits_;
     qint64 lastScreenReset_ = -1'000'000;
 };
 

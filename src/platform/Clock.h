@@ -20,6 +20,14 @@ public:
     // Handles the events waiting for the calling thread (hook signals, clipboard requests,
     // window messages), so that they are served while a load waits.
     virtual void PumpEvents() = 0;
+
+    // Sleeps up to `ms` milliseconds but wakes as soon as an event arrives for the calling thread,
+    // and handles the events: a wait for a clipboard request or a hook's signal then ends when
+    // it comes, not at the next tick.
+    virtual void AwaitEvents(int ms) {
+        Sleep(ms);
+        PumpEvents();
+    }
 };
 
 class SystemClock final : public Clock {
@@ -29,6 +37,7 @@ public:
     qint64 NowMs() const override;
     void Sleep(int ms) override;
     void PumpEvents() override;
+    void AwaitEvents(int ms) override;
 
 private:
     QElapsedTimer timer_;

@@ -97,6 +97,11 @@ public:
     // A character sent as itself, whatever the keyboard layout holds.
     virtual bool CharDown(char32_t c) = 0;
     virtual bool CharUp(char32_t c) = 0;
+    // While on, the backend may queue key events and send them together: at FlushInput, when
+    // batching is turned off, and before anything that waits for the display. Whoever turns it on
+    // flushes before every pause, so that a key held for a while is down meanwhile.
+    virtual void SetInputBatching(bool on) { Q_UNUSED(on); }
+    virtual void FlushInput() {}
     // How the current keyboard layout types `c`; nothing when it cannot.
     virtual std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) = 0;
     virtual bool IsCapsLockOn() = 0;
@@ -105,6 +110,16 @@ public:
     // The characters about to be typed, in order: a backend that must prepare keys for them can
     // do it for many at once. Only a hint; nothing is typed.
     virtual void PrepareToType(const std::u32string& characters) { Q_UNUSED(characters); }
+    // The key and button events this desktop has synthesized so far, every press and every
+    // release one (a character that needs Shift counts the Shift too); nothing when the backend
+    // does not count them. A Java monitor that counts input events is paced by this figure.
+    virtual std::optional<quint64> InputEventsSent() { return std::nullopt; }
+    // Whether the program of `window`, a Java window, has handled the input delivered to it:
+    // the threads that handle its input all wait. Nothing when the backend cannot tell.
+    virtual std::optional<bool> JavaInputHandled(WindowId window) {
+        Q_UNUSED(window);
+        return std::nullopt;
+    }
 
     // Pointer, in screen coordinates.
     virtual bool MovePointer(QPoint at) = 0;

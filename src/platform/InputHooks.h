@@ -50,9 +50,16 @@ public:
 
     using QObject::QObject;
 
+    // What one javaEvent stands for. NotationFigures: the figures of the keystroke notation
+    // (a typed character 3, a Tab 4, a left click 11...), as the key sender and the load add
+    // them up. InputEvents: one key or button press or release of the desktop's synthetic input
+    // that reached the Java window, counted against Desktop::InputEventsSent.
+    enum class JavaEventUnit { NotationFigures, InputEvents };
+
     virtual HookStartResult Start(Hook hook) = 0;
     virtual void Stop(Hook hook) = 0;
     virtual bool IsRunning(Hook hook) const = 0;
+    virtual JavaEventUnit javaEventUnit() const { return JavaEventUnit::NotationFigures; }
     // Whether the key is held, as far as the running hooks have seen its presses and releases;
     // nothing when they cannot tell (the caller then asks the desktop).
     virtual std::optional<bool> IsKeyHeld(Key key) const {
@@ -68,7 +75,7 @@ signals:
     void keyReleased();
     // One per mouse button press or release.
     void mouseEvent(qv::MouseMessage message);
-    // One per input event processed by a Java window.
+    // One per input event that reached a Java window, in the units javaEventUnit names.
     void javaEvent();
     // The recorder's key hook.
     void recorderKey(const qv::RecordedKey& key);

@@ -22,8 +22,7 @@ void Waiter::SetTickAction(std::function<void()> action) {
 }
 
 void Waiter::Tick() const {
-    clock_.Sleep(1);
-    clock_.PumpEvents();
+    clock_.AwaitEvents(1);
     if (tickAction_) {
         tickAction_();
     }

@@ -8,8 +8,8 @@ namespace qv {
 
 enum class WaitResult { Met, Stopped, TimedOut };
 
-// The one way a load waits: sleep about a millisecond, pump events, run the tick action (which
-// keeps the screen saver off), and end early when a stop is requested.
+// The one way a load waits: sleep about a millisecond or until an event comes, pump events, run
+// the tick action (which keeps the screen saver off), and end early when a stop is requested.
 class Waiter {
 public:
     Waiter(Clock& clock, std::function<bool()> stopRequested);

@@ -391,6 +391,67 @@ TEST_P(DesktopE2E, CapsLockDoesNotChangeCharactersSentAsThemselves) {
     EXPECT_TRUE(Eventually([&] { return !desktop->IsCapsLockOn(); }));
 }
 
+// A load asks where the focus is before each cell and reads the Caps Lock state on the same
+// round trip, for the characters of the cell. That state must not outlive a Caps Lock change
+// made since: by the program's own key (sent on another connection, which may be answered
+// first), by the user before the program sends its next key, or by the user during a pause.
+TEST_P(DesktopE2E, TheCapsLockStateReadWithTheFocusIsNotUsedOnceItCanBeStale) {
+    auto form = StartForm(u"QV Caps Focus"_s);
+    WindowControl control(*desktop, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV Caps Focus"_s, false));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*desktop, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    auto user = X11Desktop::Open(server->display());
+    ASSERT_TRUE(user);
+    const auto userTogglesCapsLock = [&](bool on) {
+        // After the keys sent so far: a round trip on their connection has them handled.
+        desktop->PointerPosition();
+        user->KeyDown({Key::CapsLock, 0}, {});
+        user->KeyUp({Key::CapsLock, 0}, {});
+        // Asked on the user's connection: the server has handled the key, and no time passes.
+        return user->IsCapsLockOn() == on;
+    };
+    ASSERT_FALSE(desktop->IsCapsLockOn());
+    QString typed;
+
+    // Read with the focus and used at once, Caps Lock on and off.
+    ASSERT_TRUE(userTogglesCapsLock(true));
+    desktop->InputFocusToken();
+    sender.SendKeys(u"aB"_s, false);
+    ASSERT_TRUE(userTogglesCapsLock(false));
+    desktop->InputFocusToken();
+    sender.SendKeys(u"cD"_s, false);
+    typed += u"aBcD"_s;
+
+    // The program's own Caps Lock key, then the question at once: repeated, as the two
+    // connections race.
+    for (int i = 0; i < 10; ++i) {
+        desktop->InputFocusToken();
+        sender.SendKeys(u"{CAPSLOCK}"_s, false);
+        desktop->InputFocusToken();
+        sender.SendKeys(u"eF"_s, false);
+        typed += u"eF"_s;
+    }
+    EXPECT_TRUE(Eventually([&] { return !desktop->IsCapsLockOn(); }));
+
+    // The user switches Caps Lock on after the question, before a key of the program.
+    desktop->InputFocusToken();
+    ASSERT_TRUE(userTogglesCapsLock(true));
+    sender.SendKeys(u"{END}gH"_s, false);
+    typed += u"gH"_s;
+
+    // The user switches it off during a pause between the question and the characters.
+    desktop->InputFocusToken();
+    ASSERT_TRUE(userTogglesCapsLock(false));
+    QThread::msleep(120);
+    sender.SendKeys(u"iJ"_s, false);
+    typed += u"iJ"_s;
+
+    const QMap<QString, QString> expected{{u"first"_s, typed}, {u"second"_s, QString()}};
+    EXPECT_EQ(form->FieldsOnceEqual(expected).value(u"first"_s), typed);
+}
+
 TEST_P(DesktopE2E, LockedPointerStaysOnItsPointUntilUnlocked) {
     ASSERT_TRUE(desktop->LockPointer({300, 200}));
     EXPECT_EQ(desktop->PointerPosition(), QPoint(300, 200));

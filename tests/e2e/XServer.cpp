@@ -145,6 +145,11 @@ QByteArray Target::WaitForLine(const QByteArray& prefix, int timeoutMs) {
                 return line;
             }
         }
+        // Output an event loop has already read in waits in the process, not on the pipe.
+        if (process_.bytesAvailable() > 0) {
+            buffer_.append(process_.readAllStandardOutput());
+            continue;
+        }
         if (deadline.hasExpired() || !process_.waitForReadyRead(static_cast<int>(
                                          std::max<qint64>(1, deadline.remainingTime())))) {
             buffer_.append(process_.readAllStandardOutput());

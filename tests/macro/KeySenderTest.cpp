@@ -171,6 +171,51 @@ TEST_F(KeySenderFixture, AcknowledgedKeysWaitForTheKeyMonitor) {
     EXPECT_EQ(clock.NowMs(), 20);
 }
 
+// A desktop that queues the keys of a text (as a display connection's buffer does) must have
+// sent every key before a pause: a key held for a while is down meanwhile, and the key monitor
+// cannot acknowledge a key that has not gone out.
+TEST_F(KeySenderFixture, QueuedKeysGoOutBeforeEveryPauseAndAtTheEnd) {
+    desktop.SetQueuesBatches(true);
+    sender.SetHoldTimes({50, 30});
+    desktop.ClearActions();
+    sender.SendKeys(u"^a^{CAPSLOCK}b"_s, false);
+    EXPECT_EQ(Timed(), u"0: down LCtrl | 30: down key:A | 80: up key:A | 80: up LCtrl"
+                       u" | 80: down CapsLock | 110: up CapsLock | 110: chardown b"
+                       u" | 160: charup b"_s);
+
+    sender.SetHoldTimes({0, 0});
+    MonitorAnswersAfter(5);
+    desktop.ClearActions();
+    sender.SendKeys(u"a{TAB}"_s, true);
+    EXPECT_EQ(Timed(), u"160: chardown a | 165: charup a | 170: down Tab | 175: up Tab"_s);
+
+    // Without pauses nothing is left behind when the text ends.
+    desktop.SetInputListener({});
+    EXPECT_EQ(Send(u"+x{DOWN}"_s),
+              u"down Shift | chardown x | charup x | down Down ext | up Down ext | up Shift"_s);
+}
+
+// A long text goes out in parts, so that the target works while the rest is queued and a stop
+// ends it after one part; the held keys are still released.
+TEST_F(KeySenderFixture, AStopEndsAQueuedRepeatAfterAPartAndReleasesTheHeldKeys) {
+    desktop.SetQueuesBatches(true);
+    ASSERT_TRUE(hooks.Start(InputHooks::Hook::Esc).ok);
+    int delivered = 0;
+    desktop.SetInputListener([&](const QString& action) {
+        if (action.startsWith(u"down Left"_s) && ++delivered == 1) {
+            hooks.RaiseEsc();
+        }
+    });
+    desktop.ClearActions();
+    const SendKeysResult r = sender.SendKeys(u"+{LEFT 50000000}x"_s, false);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_GE(delivered, 1);
+    EXPECT_LT(desktop.actions().size(), 1000);
+    ASSERT_FALSE(desktop.actions().isEmpty());
+    EXPECT_EQ(desktop.actions().last(), u"up Shift"_s);
+    EXPECT_FALSE(desktop.actions().contains(u"chardown x"_s));
+}
+
 TEST_F(KeySenderFixture, PrintScreenPressIsNotAcknowledged) {
     MonitorAnswersAfter(5);
     desktop.ClearActions();

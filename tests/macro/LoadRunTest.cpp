@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -519,6 +520,109 @@ TEST_F(LoadRunTest, WithoutJavaEventsTheCellWaitIsHalfASecondOfQuiet) {
     Row(1, {u"abc"_s});
     EXPECT_EQ(Run(), LoadResult::Completed);
     EXPECT_EQ(clock.NowMs(), 500);
+}
+
+// A Java window behind a monitor that counts input events (as the X11 one does): each key or
+// character event reaches it `perEventMs` after the one before it, as a window that handles its
+// input in order; `drop` names events that never arrive (from 1, over the whole load).
+class JavaInputEventsTest : public LoadRunTest {
+protected:
+    void SetUp() override {
+        desktop.SetJava(target, true);
+        hooks.SetJavaEventUnit(InputHooks::JavaEventUnit::InputEvents);
+        hooks.Start(InputHooks::Hook::KeyMonitor);
+        hooks.Start(InputHooks::Hook::JavaMonitor);
+        Runner().SetLoadControl(true);
+        ackKeys = true;
+        renderOnPaste = true;
+        load.options.autoTab = true;
+        onInput = [this](const QString& action) {
+            // The key monitor sees characters sent as themselves too.
+            if (action.startsWith(u"chardown")) {
+                hooks.RaiseKeyPress();
+            } else if (action.startsWith(u"charup")) {
+                hooks.RaiseKeyRelease();
+            }
+            ++sent;
+            arrival = std::max(arrival, clock.NowMs()) + perEventMs;
+            if (!drop.contains(sent)) {
+                clock.After(arrival - clock.NowMs(), [this] { hooks.RaiseJava(); });
+            }
+        };
+    }
+
+    const qint64 perEventMs = 10;
+    // After a cell's count, for Java to handle what was delivered, where the desktop cannot
+    // tell when it has.
+    static constexpr qint64 kSettleMs = 20;
+    int sent = 0;
+    qint64 arrival = 0;
+    QList<int> drop;
+};
+
+TEST_F(JavaInputEventsTest, EachCellEndsWhenItsLastEventHasReachedTheJavaWindow) {
+    // Pasted with Auto Tab: Ctrl and V down and up, Tab down and up (6 events). Typed: two
+    // characters and Tab, each down and up (6).
+    Row(1, {u"abc"_s, u"\\aB{TAB}"_s});
+    Row(2, {u"def"_s, u"\\é+{TAB}"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, (QStringList{u"paste:abc"_s, u"{TAB}"_s, u"type:aB"_s, u"{TAB}"_s,
+                                 u"paste:def"_s, u"{TAB}"_s, u"type:é"_s, u"+{TAB}"_s}));
+    EXPECT_EQ(sent, 24);
+    // No cell starts before the previous one's sixth event has arrived and Java has had its
+    // settling time, and none waits longer.
+    EXPECT_EQ(clock.NowMs(), 4 * (6 * perEventMs + kSettleMs));
+    EXPECT_EQ(Runner().javaCellWaits().onCount, 4);
+    EXPECT_EQ(Runner().javaCellWaits().onQuiet, 0);
+}
+
+TEST_F(JavaInputEventsTest, AfterTheCountTheNextCellWaitsUntilJavaHasHandledItsInput) {
+    // Java is busy with each event for 25 ms after it arrives.
+    const auto inner = onInput;
+    onInput = [this, inner](const QString& action) {
+        inner(action);
+        desktop.SetJavaBusyUntil(arrival + 25);
+    };
+    Row(1, {u"abc"_s, u"def"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, (QStringList{u"paste:abc"_s, u"{TAB}"_s, u"paste:def"_s, u"{TAB}"_s}));
+    // Each cell: its last event arrives after 60 ms, Java has handled it 25 ms later, and the
+    // load goes on once Java has been seen waiting for 10 ms.
+    EXPECT_EQ(clock.NowMs(), 2 * (6 * perEventMs + 25 + 10));
+    EXPECT_EQ(Runner().javaCellWaits().onCount, 2);
+
+    // A Java program that never gets through its input holds each cell for the quiet time.
+    seen.clear();
+    onInput = [this, inner](const QString& action) {
+        inner(action);
+        desktop.SetJavaBusyUntil(std::numeric_limits<qint64>::max());
+    };
+    const qint64 start = clock.NowMs();
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, (QStringList{u"paste:abc"_s, u"{TAB}"_s, u"paste:def"_s, u"{TAB}"_s}));
+    EXPECT_EQ(clock.NowMs() - start, 2 * (6 * perEventMs + 500));
+}
+
+TEST_F(JavaInputEventsTest, ACellWhoseEventIsLostEndsOnTheQuietRule) {
+    drop = {5}; // the first cell's Tab press
+    Row(1, {u"abc"_s, u"def"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, (QStringList{u"paste:abc"_s, u"{TAB}"_s, u"paste:def"_s, u"{TAB}"_s}));
+    // The first cell's last event arrives at 60 ms, and half a second of quiet follows; the
+    // second cell then ends on its count, and Java settles.
+    EXPECT_EQ(clock.NowMs(), 6 * perEventMs + 500 + 6 * perEventMs + kSettleMs);
+    EXPECT_EQ(Runner().javaCellWaits().onCount, 1);
+    EXPECT_EQ(Runner().javaCellWaits().onQuiet, 1);
+}
+
+TEST_F(JavaInputEventsTest, TheNotationsFiguresWouldNeverBeReachedByInputEvents) {
+    // The same Java window behind a monitor taken to count in the notation's figures: a pasted
+    // cell is expected to make 4 + 3 + 4 events but makes 6, so it ends on the quiet rule.
+    hooks.SetJavaEventUnit(InputHooks::JavaEventUnit::NotationFigures);
+    Row(1, {u"abc"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(clock.NowMs(), 6 * perEventMs + 500);
+    EXPECT_EQ(Runner().javaCellWaits().onQuiet, 1);
 }
 
 // --- Start Load -----------------------------------------------------------------------------

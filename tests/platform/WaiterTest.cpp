@@ -2,7 +2,10 @@
 
 #include "platform/memory/FakeClock.h"
 
+#include <QObject>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -72,6 +75,28 @@ TEST_F(WaiterFixture, WithStopKeepsClockAndTickButTestsItsOwnStop) {
     EXPECT_TRUE(other.Wait(5));
     EXPECT_EQ(ticks, 5);
     EXPECT_EQ(clock.NowMs(), 5);
+}
+
+// A load waiting for a clipboard request or a hook's signal goes on when it comes: the real
+// clock's wait ends with the event, long before its time is up.
+TEST(SystemClockTest, AnEventFromAnotherThreadEndsTheWaitForIt) {
+    SystemClock clock;
+    QObject receiver;
+    bool delivered = false;
+    std::thread poster([&receiver, &delivered] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QMetaObject::invokeMethod(
+            &receiver, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    });
+    constexpr qint64 kLimitMs = 60'000;
+    const qint64 start = clock.NowMs();
+    while (!delivered && clock.NowMs() - start < kLimitMs) {
+        clock.AwaitEvents(static_cast<int>(kLimitMs - (clock.NowMs() - start)));
+    }
+    const qint64 waited = clock.NowMs() - start;
+    poster.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_LT(waited, kLimitMs / 2);
 }
 
 } // namespace

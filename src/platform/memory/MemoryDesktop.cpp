@@ -140,15 +140,40 @@ void MemoryDesktop::ClearActions() {
 }
 
 void MemoryDesktop::Record(const QString& action) {
+    // Whatever the desktop is asked goes out after the keys queued before it.
+    FlushInput();
     actions_.append(action);
     timed_.append(QString::number(clock_ != nullptr ? clock_->NowMs() : 0) + QStringLiteral(": ") +
                   action);
 }
 
 void MemoryDesktop::RecordInput(const QString& action) {
+    ++inputEvents_;
+    if (queuesBatches_ && batching_) {
+        queuedInput_.append(action);
+        return;
+    }
+    DeliverInput(action);
+}
+
+void MemoryDesktop::DeliverInput(const QString& action) {
     Record(action);
     if (inputListener_) {
         inputListener_(action);
+    }
+}
+
+void MemoryDesktop::SetInputBatching(bool on) {
+    batching_ = on;
+    if (!on) {
+        FlushInput();
+    }
+}
+
+void MemoryDesktop::FlushInput() {
+    const QStringList queued = std::exchange(queuedInput_, {});
+    for (const QString& action : queued) {
+        DeliverInput(action);
     }
 }
 
@@ -313,7 +338,16 @@ bool MemoryDesktop::MovePointer(QPoint at) {
     return true;
 }
 
+std::optional<bool> MemoryDesktop::JavaInputHandled(WindowId window) {
+    const Window* w = Find(window);
+    if (javaBusyUntil_ < 0 || clock_ == nullptr || w == nullptr || !w->java) {
+        return std::nullopt;
+    }
+    return clock_->NowMs() >= javaBusyUntil_;
+}
+
 bool MemoryDesktop::PointerButton(MouseButton button, bool down) {
+    ++inputEvents_;
     static const char* const names[] = {"Left", "Right", "Middle"};
     Record(QStringLiteral("button %1 %2")
                .arg(QString::fromLatin1(names[static_cast<int>(button)]),

@@ -50,8 +50,15 @@ public:
     // and up events.
     void SetKeyHeld(Key key, bool held);
     void SetLayoutKey(char32_t c, std::optional<LayoutKeystroke> keystroke);
+    // JavaInputHandled answers false until the clock shows `ms`, then true; a negative time
+    // (the default): the desktop cannot tell.
+    void SetJavaBusyUntil(qint64 ms) { javaBusyUntil_ = ms; }
     // Called after each key and character event with its recorded text.
     void SetInputListener(std::function<void(const QString& action)> listener);
+    // Holds back the key events sent while batching is on, as a display connection's buffer
+    // does, until FlushInput or the end of the batch: they are recorded (and stamped) and the
+    // listener hears of them only then. Off by default.
+    void SetQueuesBatches(bool queues) { queuesBatches_ = queues; }
 
     // Recorded actions, and the same prefixed with "<ms>: " when a clock was given.
     const QStringList& actions() const { return actions_; }
@@ -80,9 +87,13 @@ public:
     bool KeyUp(KeyRef key, KeyFlags flags) override;
     bool CharDown(char32_t c) override;
     bool CharUp(char32_t c) override;
+    void SetInputBatching(bool on) override;
+    void FlushInput() override;
     std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
     bool IsCapsLockOn() override { return capsLock_; }
     bool IsKeyDown(Key key) override { return held_.contains(key); }
+    std::optional<quint64> InputEventsSent() override { return inputEvents_; }
+    std::optional<bool> JavaInputHandled(WindowId window) override;
 
     bool MovePointer(QPoint at) override;
     bool PointerButton(MouseButton button, bool down) override;
@@ -110,6 +121,7 @@ private:
     bool Restack(WindowId window, bool top);
     void Record(const QString& action);
     void RecordInput(const QString& action);
+    void DeliverInput(const QString& action);
 
     const Clock* clock_;
     std::vector<Window> windows_; // top first
@@ -122,8 +134,13 @@ private:
     bool capsLock_ = false;
     std::set<Key> held_;
     QPoint pointer_;
+    quint64 inputEvents_ = 0;
+    qint64 javaBusyUntil_ = -1;
     std::map<char32_t, std::optional<LayoutKeystroke>> layoutOverrides_;
     std::function<void(const QString&)> inputListener_;
+    bool queuesBatches_ = false;
+    bool batching_ = false;
+    QStringList queuedInput_;
     QStringList actions_;
     QStringList timed_;
 };

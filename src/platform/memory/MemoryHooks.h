@@ -16,6 +16,10 @@ public:
     HookStartResult Start(Hook hook) override;
     void Stop(Hook hook) override;
     bool IsRunning(Hook hook) const override { return running_.contains(hook); }
+    JavaEventUnit javaEventUnit() const override { return javaUnit_; }
+
+    // The units the test's Java events stand for (by default the notation's figures).
+    void SetJavaEventUnit(JavaEventUnit unit) { javaUnit_ = unit; }
 
     // The next Start of `hook` fails with this error.
     void FailStart(Hook hook, int errorCode, const QString& errorText);
@@ -37,6 +41,7 @@ private:
     std::set<Hook> running_;
     std::map<Hook, HookStartResult> failures_;
     std::map<Key, std::optional<bool>> held_;
+    JavaEventUnit javaUnit_ = JavaEventUnit::NotationFigures;
 };
 
 } // namespace qv

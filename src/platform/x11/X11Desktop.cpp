@@ -21,6 +21,8 @@ constexpr int kFocusAttempts = 3;
 constexpr int kFocusSettleMs = 40;
 constexpr int kPingTimeoutMs = 2000;
 constexpr qsizetype kMaxTitle = 259;
+// How long a Caps Lock state read with the focus serves the characters typed after it.
+constexpr qint64 kCapsLockWithFocusMs = 50;
 
 template <typename T>
 struct FreeDeleter {
@@ -437,8 +439,18 @@ quint64 X11Desktop::InputFocusToken() {
     if (c == nullptr) {
         return ForegroundWindow();
     }
+    // The Caps Lock state for the characters typed next shares the round trip.
+    const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(c->get());
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(c->get(), c->root());
     const Reply<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(c->get(), xcb_get_input_focus(c->get()), nullptr));
+        xcb_get_input_focus_reply(c->get(), focusCookie, nullptr));
+    const Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c->get(), pointerCookie, nullptr));
+    capsLockWithFocus_.reset();
+    if (pointer && !capsLockKeySent_) {
+        capsLockWithFocus_ = (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
+        capsLockWithFocusAge_.start();
+    }
     // None and PointerRoot (0 and 1) are no window.
     return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
 }
@@ -503,6 +515,15 @@ qint64 X11Desktop::WindowProcess(WindowId window) {
         .value_or(0);
 }
 
+std::optional<bool> X11Desktop::JavaInputHandled(WindowId window) {
+    // Asked between cells, often: the window's process is looked up once.
+    if (window != javaThreadsWindow_) {
+        javaThreadsWindow_ = window;
+        javaThreadsPid_ = window != 0 && IsJavaWindow(window) ? WindowProcess(window) : 0;
+    }
+    return javaThreads_.Idle(javaThreadsPid_);
+}
+
 void X11Desktop::SetKeepAbove(WindowId window, bool above) {
     const auto w = static_cast<xcb_window_t>(window);
     if (HasWindowManager()) {
@@ -527,8 +548,10 @@ void X11Desktop::LowerWindow(WindowId window) {
 }
 
 bool X11Desktop::KeyDown(KeyRef key, KeyFlags) {
+    capsLockWithFocus_.reset();
     if (key.key == Key::CapsLock) {
         capsLock_.reset();
+        capsLockKeySent_ = true;
     }
     shiftLeft_ = shiftLeft_ || key.key == Key::LeftShift;
     shiftRight_ = shiftRight_ || key.key == Key::RightShift;
@@ -536,8 +559,10 @@ bool X11Desktop::KeyDown(KeyRef key, KeyFlags) {
 }
 
 bool X11Desktop::KeyUp(KeyRef key, KeyFlags) {
+    capsLockWithFocus_.reset();
     if (key.key == Key::CapsLock) {
         capsLock_.reset();
+        capsLockKeySent_ = true;
     }
     shiftLeft_ = shiftLeft_ && key.key != Key::LeftShift;
     shiftRight_ = shiftRight_ && key.key != Key::RightShift;
@@ -551,8 +576,11 @@ bool X11Desktop::CharDown(char32_t c) {
         --capsLockUses_;
     }
     if (!capsLock_) {
-        capsLock_ = IsCapsLockOn();
+        capsLock_ = capsLockWithFocus_ && capsLockWithFocusAge_.elapsed() <= kCapsLockWithFocusMs
+                        ? *capsLockWithFocus_
+                        : IsCapsLockOn();
     }
+    capsLockWithFocus_.reset();
     return keyboard_.CharDown(c, shiftLeft_ || shiftRight_, *capsLock_);
 }
 
@@ -573,6 +601,8 @@ void X11Desktop::PrepareToType(const std::u32string& characters) {
 bool X11Desktop::IsCapsLockOn() {
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
         conn_->get(), xcb_query_pointer(conn_->get(), conn_->root()), nullptr));
+    // Asked on the connection of the keys: every Caps Lock key sent before has been handled.
+    capsLockKeySent_ = capsLockKeySent_ && !pointer;
     return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
 }
 
@@ -598,6 +628,7 @@ bool X11Desktop::PointerButton(MouseButton button, bool down) {
     xcb_test_fake_input(conn_->get(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, detail,
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     conn_->Flush();
+    ++buttonsSent_;
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Desktop.h"
+#include "platform/x11/JavaThreads.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11CursorShapes.h"
 #include "platform/x11/X11Keyboard.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -50,10 +52,16 @@ public:
     bool KeyUp(KeyRef key, KeyFlags flags) override;
     bool CharDown(char32_t c) override;
     bool CharUp(char32_t c) override;
+    void SetInputBatching(bool on) override { keyboard_.SetBatching(on); }
+    void FlushInput() override { conn_->Flush(); }
     std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) override;
     bool IsCapsLockOn() override;
     bool IsKeyDown(Key key) override;
     void PrepareToType(const std::u32string& characters) override;
+    std::optional<bool> JavaInputHandled(WindowId window) override;
+    std::optional<quint64> InputEventsSent() override {
+        return keyboard_.eventsSent() + buttonsSent_;
+    }
 
     bool MovePointer(QPoint at) override;
     bool PointerButton(MouseButton button, bool down) override;
@@ -103,9 +111,21 @@ private:
     // rather than once per character; a Caps Lock key sent meanwhile makes it read again.
     std::optional<bool> capsLock_;
     size_t capsLockUses_ = 0;
+    // The Caps Lock state read on the round trip of the last focus question, which the next
+    // characters take instead of a round trip of their own when they come before any other key
+    // and soon. Taken only when no Caps Lock key of ours can still be on its way (the question
+    // goes on another connection than the keys).
+    std::optional<bool> capsLockWithFocus_;
+    QElapsedTimer capsLockWithFocusAge_;
+    bool capsLockKeySent_ = false;
     bool shiftRight_ = false;
+    quint64 buttonsSent_ = 0;
     xcb_window_t lockWindow_ = XCB_NONE;
     QHash<quint32, bool> javaProcesses_;
+    x11::JavaThreads javaThreads_;
+    // The process of the window JavaInputHandled was last asked about.
+    WindowId javaThreadsWindow_ = 0;
+    qint64 javaThreadsPid_ = 0;
 };
 
 } // namespace qv

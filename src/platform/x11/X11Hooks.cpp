@@ -3,6 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyTranslator.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/XcbXkb.h"
 
 #include <QFile>
 #include <cstdlib>
@@ -80,6 +81,7 @@ HookStartResult X11Hooks::Connect() {
     }
     keyboard_ = std::make_unique<x11::Keyboard>(*conn_);
     translator_ = x11::KeyTranslator::Open(*conn_);
+    watchDeliveries_ = SetDetectableAutoRepeat();
     if (pipe2(wake_, O_CLOEXEC) != 0) {
         translator_.reset();
         keyboard_.reset();
@@ -122,7 +124,14 @@ void X11Hooks::Run() {
                 const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
                 if (ge->extension == xinputOpcode_) {
                     const auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-                    Handle(ge->event_type, raw->detail, raw->time);
+                    Handle(ge->event_type, raw->detail, raw->time, raw->full_sequence);
+                }
+            } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                // A key event the server delivered to the watched Java focus window.
+                const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                if (IsRunning(Hook::JavaMonitor) && key->event == watched_ &&
+                    static_cast<qint32>(event->full_sequence - watchedFrom_) >= 0) {
+                    emit javaEvent();
                 }
             } else if (type == XCB_MAPPING_NOTIFY) {
                 keyboard_->Reload();
@@ -150,16 +159,16 @@ void X11Hooks::Run() {
     }
 }
 
-bool X11Hooks::FocusIsJava() {
+quint32 X11Hooks::JavaFocus() {
     xcb_get_input_focus_reply_t* focus =
         xcb_get_input_focus_reply(conn_->get(), xcb_get_input_focus(conn_->get()), nullptr);
     const quint32 window = focus != nullptr ? focus->focus : 0;
     std::free(focus);
     if (window <= 1) {
-        return false;
+        return 0;
     }
     if (window == javaFocus_) {
-        return javaFocusIsJava_;
+        return javaFocusIsJava_ ? window : 0;
     }
     // The focused window or one of its ancestors names its process.
     bool java = false;
@@ -177,10 +186,65 @@ bool X11Hooks::FocusIsJava() {
     }
     javaFocus_ = window;
     javaFocusIsJava_ = java;
-    return java;
+    return java ? window : 0;
 }
 
-void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
+// A raw event says that the server has taken the key, not that it went to the Java window: a
+// grab of another client, or the focus moving on, sends it elsewhere. So key events count as
+// Java events where this connection sees them delivered to the Java focus window (several
+// clients may select key events on one window, without taking them from it). A raw event counts
+// only when it came before that delivery could be seen: the first key to a new focus window,
+// which starts the watch. Neither tells that Java has handled the event, which nothing on the
+// server does: the load asks the desktop for that, and its quiet rule stays for a window that
+// never takes its keys.
+bool X11Hooks::CountRawKeyForJava(quint32 sequence) {
+    const quint32 focus = JavaFocus();
+    if (focus == 0) {
+        return false;
+    }
+    if (!watchDeliveries_) {
+        return true;
+    }
+    if (focus != watched_) {
+        WatchDeliveries(focus);
+        return true;
+    }
+    return static_cast<qint32>(sequence - watchedFrom_) < 0;
+}
+
+// Without it the server tells this connection of each synthetic key press as a release and a
+// press, as it tells an auto-repeat to a client that cannot tell one (Java's own connection
+// asks for the same): the deliveries would count each press twice.
+bool X11Hooks::SetDetectableAutoRepeat() {
+    xcb_connection_t* c = conn_->get();
+    xcb_xkb_use_extension_reply_t* xkb = xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    const bool usable = xkb != nullptr && xkb->supported != 0;
+    std::free(xkb);
+    if (!usable) {
+        return false;
+    }
+    constexpr quint32 kFlag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_xkb_per_client_flags_reply_t* flags = xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, kFlag, kFlag, 0, 0, 0), nullptr);
+    const bool set = flags != nullptr && (flags->value & kFlag) != 0;
+    std::free(flags);
+    return set;
+}
+
+void X11Hooks::WatchDeliveries(quint32 window) {
+    if (watched_ != 0) {
+        const quint32 none = 0;
+        xcb_change_window_attributes(conn_->get(), watched_, XCB_CW_EVENT_MASK, &none);
+    }
+    const quint32 mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    watchedFrom_ =
+        xcb_change_window_attributes(conn_->get(), window, XCB_CW_EVENT_MASK, &mask).sequence;
+    xcb_flush(conn_->get());
+    watched_ = window;
+}
+
+void X11Hooks::Handle(int type, quint32 detail, quint32 time, quint32 sequence) {
     const unsigned running = running_.load();
     const auto on = [running](Hook h) {
         return (running & Bit(h)) != 0;
@@ -219,6 +283,9 @@ void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
         if (key == Key::LeftShift || key == Key::RightShift) {
             shiftDown_ = std::max(0, shiftDown_ + (keyPress ? (repeat ? 0 : 1) : -1));
         }
+        if (on(Hook::JavaMonitor) && CountRawKeyForJava(sequence)) {
+            emit javaEvent();
+        }
     } else if (buttonPress || buttonRelease) {
         std::optional<MouseMessage> message;
         if (detail == 1) {
@@ -239,11 +306,11 @@ void X11Hooks::Handle(int type, quint32 detail, quint32 time) {
         if (message && on(Hook::Mouse)) {
             emit mouseEvent(*message);
         }
-    } else {
-        return;
-    }
-    if (on(Hook::JavaMonitor) && FocusIsJava()) {
-        emit javaEvent();
+        // Button presses can be selected by one client only (the Java program itself): a click
+        // counts while a Java window has the focus.
+        if (on(Hook::JavaMonitor) && JavaFocus() != 0) {
+            emit javaEvent();
+        }
     }
 }
 

@@ -284,6 +284,8 @@ Keyboard::Spare* Keyboard::BindSpare(xcb_keysym_t keysym, xcb_keysym_t shifted) 
     if (!confirmed) {
         const qint64 rest = oldest->lastUse + kRebindRestMs - clock_.elapsed();
         if (rest > 0) {
+            // The rest is for the target to read the last press: it must have gone out.
+            conn_.Flush();
             QThread::msleep(static_cast<unsigned long>(rest));
         }
     }
@@ -366,8 +368,18 @@ bool Keyboard::Fake(xcb_keycode_t keycode, bool down) {
     }
     xcb_test_fake_input(conn_.get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    conn_.Flush();
+    if (!batching_) {
+        conn_.Flush();
+    }
+    ++eventsSent_;
     return true;
+}
+
+void Keyboard::SetBatching(bool on) {
+    batching_ = on;
+    if (!on) {
+        conn_.Flush();
+    }
 }
 
 bool Keyboard::SendKey(KeyRef key, bool down) {

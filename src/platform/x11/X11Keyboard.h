@@ -39,6 +39,10 @@ public:
     // reload its keymap, which is what limits the speed).
     void SetUpcoming(std::u32string characters);
 
+    // While on, the key events wait in the connection's buffer for the next flush (the caller's,
+    // or the one before any reply); turning it off flushes.
+    void SetBatching(bool on);
+
     bool SendKey(KeyRef key, bool down);
     bool CharDown(char32_t c, bool shiftHeld, bool capsLockOn);
     bool CharUp(char32_t c);
@@ -48,6 +52,9 @@ public:
     Key KeyOf(xcb_keycode_t keycode) const;
     QString TextOf(xcb_keycode_t keycode, bool shift) const;
     xcb_keycode_t KeycodeOf(Key key) const;
+
+    // Key presses and releases sent so far (a Shift added for a character counts too).
+    quint64 eventsSent() const { return eventsSent_; }
 
     int spareKeycodes() const { return static_cast<int>(spares_.size()); }
     // The time a spare keycode rests after its last press before it is rebound when the target
@@ -86,6 +93,8 @@ private:
 
     Connection& conn_;
     bool xtest_ = false;
+    bool batching_ = false;
+    quint64 eventsSent_ = 0;
     xcb_keycode_t minKeycode_ = 8;
     xcb_keycode_t maxKeycode_ = 255;
     int perKeycode_ = 0;

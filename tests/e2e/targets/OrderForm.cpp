@@ -8,7 +8,10 @@
 // the form of an order line), "quit". Options: --title <text> (default "Quorvane Demo
 // Orders"), --plain (the order lines with the texts as they are, for people to read), --confirm
 // <n> (saving order n opens the modal dialog "Confirm Order" with one text box; Enter closes it
-// and prints "confirmed <n> <text>").
+// and prints "confirmed <n> <text>"), --times (for benchmarks: each order line ends with
+// " at=<µs>", the steady clock when the form handled the save, and the first key press after
+// the start or after the command "mark" prints "key <µs>"; the clock is the system's monotonic
+// one, comparable between processes).
 #include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
@@ -18,13 +21,46 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <unistd.h>
+
+namespace {
+
+qint64 SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Prints the time of the first key press it sees once armed.
+class FirstKeyClock final : public QObject {
+public:
+    explicit FirstKeyClock(QTextStream& out) : out_(out) {}
+    void Arm() { armed_ = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (armed_ && event->type() == QEvent::KeyPress) {
+            armed_ = false;
+            out_ << "key " << SteadyMicroseconds() << '\n';
+            out_.flush();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTextStream& out_;
+    bool armed_ = true;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString title = QStringLiteral("Quorvane Demo Orders");
     bool plain = false;
     int confirm = 0;
+    bool times = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--title" && i + 1 < args.size()) {
@@ -33,9 +69,15 @@ int main(int argc, char** argv) {
             plain = true;
         } else if (args[i] == u"--confirm" && i + 1 < args.size()) {
             confirm = args[++i].toInt();
+        } else if (args[i] == u"--times") {
+            times = true;
         }
     }
     QTextStream out(stdout);
+    FirstKeyClock firstKey(out);
+    if (times) {
+        app.installEventFilter(&firstKey);
+    }
 
     QWidget window;
     window.setWindowTitle(title);
@@ -62,6 +104,9 @@ int main(int argc, char** argv) {
             out << ' ' << names[i] << '='
                 << (plain ? text : QString::fromLatin1(QUrl::toPercentEncoding(text)));
             fields[i]->clear();
+        }
+        if (times) {
+            out << " at=" << SteadyMicroseconds();
         }
         out << '\n';
         out.flush();
@@ -119,6 +164,8 @@ int main(int argc, char** argv) {
                 out << '\n';
             } else if (command == "active") {
                 out << "active " << (QApplication::activeWindow() == &window ? 1 : 0) << '\n';
+            } else if (command == "mark") {
+                firstKey.Arm();
             } else if (command == "quit") {
                 QApplication::quit();
             }
