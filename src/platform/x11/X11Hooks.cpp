@@ -17,6 +17,8 @@ namespace qv {
 namespace {
 
 constexpr quint32 kDoubleClickMs = 500;
+// How long key events are gathered before this thread handles them, when nothing counts them.
+constexpr int kGatherMs = 1;
 
 unsigned Bit(InputHooks::Hook hook) {
     return 1u << static_cast<unsigned>(hook);
@@ -155,6 +157,18 @@ void X11Hooks::Run() {
         }
         if ((fds[1].revents & POLLIN) != 0) {
             return;
+        }
+        // While a load types, keys arrive by the thousand a second: with only the Esc or the
+        // recorder's hook running, they are gathered for a moment so that this thread wakes
+        // once per burst, not once per key, and leaves the cores to the server and the target.
+        // Esc is seen that moment later. Load Control's hooks count keys as they come.
+        const unsigned countingHooks =
+            Bit(Hook::KeyMonitor) | Bit(Hook::Mouse) | Bit(Hook::JavaMonitor);
+        if ((fds[0].revents & POLLIN) != 0 && (running_.load() & countingHooks) == 0) {
+            poll(&fds[1], 1, kGatherMs);
+            if ((fds[1].revents & POLLIN) != 0) {
+                return;
+            }
         }
     }
 }
