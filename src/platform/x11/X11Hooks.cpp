@@ -18,7 +18,7 @@ namespace {
 
 constexpr quint32 kDoubleClickMs = 500;
 // How long key events are gathered before this thread handles them, when nothing counts them.
-constexpr int kGatherMs = 1;
+constexpr int kGatherMs = 5;
 
 unsigned Bit(InputHooks::Hook hook) {
     return 1u << static_cast<unsigned>(hook);
