@@ -190,6 +190,9 @@ TEST_P(FocusGuardE2E, KeysInFlightWhenTheFocusMovesInsideALongKeystrokeCell) {
     ASSERT_NE(term, 0u);
     constexpr int kKeys = 20000;
     auto load = NewLoad();
+    // Each key held for 2 ms: at full speed the keys go out faster than the form shows them,
+    // and the whole cell could be sent before the form has shown the first 500.
+    load->delays.keyHold = 2;
     load->main().SetCells(1, 1, u"\\"_s + QString(kKeys, u'x'));
     load->main().SetCells(1, 2, u"never"_s);
     auto process = StartRun(Save(*load, u"long.qvn"_s));
