@@ -107,6 +107,19 @@ protected:
         return lines;
     }
 
+    // The window takes the focus: activated as a user would; where a window manager refuses to
+    // activate a window while another is typed into, the way a program that grabs it does.
+    bool GiveFocusTo(WindowId window) {
+        if (desktop->SetForegroundWindow(window)) {
+            return true;
+        }
+        QProcess tool;
+        tool.setProcessEnvironment(server->Environment());
+        tool.start(u"xdotool"_s, {u"windowfocus"_s, QString::number(window)});
+        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
+    }
+
     void ExpectEveryOrderOnce() const {
         // The form answers in order: once it has answered, every order line before is read.
         form->Send("active");
@@ -153,7 +166,7 @@ TEST_P(ResumableLoadE2E, AnErrorAtRowThirtyIsLoggedWithItsMessageAndContinued) {
         test::StartAutomaticRun(*server, kQuorvane, SaveOrders(29), {u"--log"_s, logPath});
     ASSERT_FALSE(form->WaitForLine("order 29 ", 120000).isEmpty())
         << form->Transcript().toStdString();
-    ASSERT_TRUE(desktop->SetForegroundWindow(chat));
+    ASSERT_TRUE(GiveFocusTo(chat));
     const RunResult failed = test::FinishAutomaticRun(*process, 60000);
     EXPECT_EQ(failed.exitCode, 2) << failed.report.toStdString();
     EXPECT_TRUE(failed.report.contains(u"Stopped at: main sheet, row 30, before its first cell"_s))
