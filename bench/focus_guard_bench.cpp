@@ -4,6 +4,7 @@
 // with the spread of its runs (lowest and highest), and the ratio of the medians (goal: at most
 // 1.05). Every run's orders are checked to have arrived whole. QV_BENCH_ROWS sets the row count
 // (default 300), QV_BENCH_PAIRS the number of runs on each side (default 10, at least 10).
+#include "../tests/e2e/QuietLoad.h"
 #include "../tests/e2e/XServer.h"
 #include "loadfile/LoadDocument.h"
 #include "loadfile/LoadFile.h"
@@ -33,22 +34,10 @@ const QString kTitle = u"Guard Bench Orders"_s;
 
 // Five typed cells a row: four values with their Tab, then the save key.
 QString SaveLoad(const QString& folder) {
-    qv::LoadDefaults defaults;
-    defaults.commands = qv::CommandTable::fromLines(
-        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t^s\tSave"_s});
-    qv::LoadDocument load(defaults);
-    load.NewLoad();
-    load.targetWindow = kTitle;
-    load.commandGroup = u"Generic Window"_s;
+    qv::LoadDocument load(qv::test::QuietLoadDefaults(u"^s"_s));
+    qv::test::PrepareQuietLoad(load, kTitle);
     load.options.pasteLoad = false;
     load.options.autoTab = false;
-    load.options.progressBar = false;
-    load.delays.cellDelay = 0;
-    load.delays.formDelay = 0;
-    load.delays.dataDelay = 0;
-    load.delays.keyHold = 0;
-    load.delays.systemHold = 0;
-    load.delays.SyncCommandDelays(load.commands.commandNames());
     for (int r = 1; r <= kRows; ++r) {
         const QStringList cells{u"Customer %1{TAB}"_s.arg(r), u"%1-Dec-2026{TAB}"_s.arg(1 + r % 28),
                                 u"REF-%1{TAB}"_s.arg(r * 7), u"Item %1{TAB}"_s.arg(r), u"*SAVE"_s};

@@ -5,11 +5,11 @@
 // and with Load Control the share of cells whose wait ended on the count of their events rather
 // than on the quiet rule. QV_BENCH_ROWS sets another row count, QV_BENCH_ROUNDS the number of
 // alternations (2); QV_BENCH_SHOW prints the rows that arrived wrong.
+#include "../tests/e2e/QuietLoad.h"
 #include "../tests/e2e/XServer.h"
 #include "TextDiff.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/LoadRun.h"
-#include "macro/model/CommandTable.h"
 #include "platform/HookCounters.h"
 #include "platform/SystemDesktop.h"
 
@@ -110,22 +110,10 @@ int main(int argc, char** argv) {
     qv::HookCounters counters;
     counters.Attach(*system->hooks);
 
-    qv::LoadDefaults defaults;
-    defaults.commands = qv::CommandTable::fromLines(
-        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
-    qv::LoadDocument load(defaults);
-    load.NewLoad();
-    load.targetWindow = kTitle;
-    load.commandGroup = u"Generic Window"_s;
+    qv::LoadDocument load(qv::test::QuietLoadDefaults(u"\\^s"_s));
+    qv::test::PrepareQuietLoad(load, kTitle);
     load.options.pasteLoad = true;
     load.options.autoTab = true;
-    load.options.progressBar = false;
-    load.delays.cellDelay = 0;
-    load.delays.formDelay = 0;
-    load.delays.dataDelay = 0;
-    load.delays.keyHold = 0;
-    load.delays.systemHold = 0;
-    load.delays.SyncCommandDelays(load.commands.commandNames());
     const QList<Row> rows = MakeRows();
     Fill(load, rows);
     QString expected;

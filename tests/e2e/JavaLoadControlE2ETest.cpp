@@ -3,9 +3,9 @@
 // every value arrives in its field in order.
 #include "DesktopFixture.h"
 #include "Eventually.h"
+#include "QuietLoad.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/LoadRun.h"
-#include "macro/model/CommandTable.h"
 #include "platform/memory/MemoryClipboard.h"
 #include "platform/x11/X11Hooks.h"
 
@@ -42,22 +42,10 @@ TEST_P(JavaLoadControlE2E, EveryTypedValueReachesItsFieldAndEachCellEndsOnItsCou
     // back on a fixed settling time).
     EXPECT_TRUE(Eventually([&] { return desktop->JavaInputHandled(java) == true; }));
 
-    LoadDefaults defaults;
-    defaults.commands =
-        CommandTable::fromLines({u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t^s\tSave"_s});
-    LoadDocument load(defaults);
-    load.NewLoad();
-    load.targetWindow = title;
-    load.commandGroup = u"Generic Window"_s;
+    LoadDocument load(test::QuietLoadDefaults(u"^s"_s));
+    test::PrepareQuietLoad(load, title);
     // Typed, each value followed by Tab: the key a Java form moves its focus on.
     load.options.pasteLoad = false;
-    load.options.progressBar = false;
-    load.delays.cellDelay = 0;
-    load.delays.formDelay = 0;
-    load.delays.dataDelay = 0;
-    load.delays.keyHold = 0;
-    load.delays.systemHold = 0;
-    load.delays.SyncCommandDelays(load.commands.commandNames());
     constexpr int kRows = 12;
     QStringList expected;
     for (int r = 1; r <= kRows; ++r) {
