@@ -1,7 +1,9 @@
-// Typing speed into a real program: our key sender against `xdotool type --delay 0`, on three
-// texts of 2,000 characters, into the test form on a private Xvfb. Reports characters per
-// second from the first key to the target holding the whole text, and the characters lost or
-// out of place. The target's own limit is a burst of plain key presses without any pacing.
+// Typing speed into real programs: our key sender against `xdotool type --delay 0`, on three
+// texts of 2,000 characters, into the Qt test form and (where Java is there) the Swing editor
+// that works on every key, on a private Xvfb. Reports characters per second from the first key
+// to the target holding the whole text, and the characters lost or out of place. The target's own
+// limit is a burst of plain key presses without any pacing (for the editor: the same number of
+// characters of the layout, which need no spare keycode and so no wait for the editor).
 #include "../tests/e2e/XServer.h"
 #include "TextDiff.h"
 #include "macro/KeySender.h"
@@ -15,7 +17,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -60,13 +64,13 @@ struct Run {
     int lost = 0;
 };
 
-// Waits until the field holds `text` or has stopped changing for two seconds; the time is taken
+// Waits until the target holds `text` or has stopped changing for two seconds; the time is taken
 // at the last change.
-Run Measure(Target& form, const QString& text, const QElapsedTimer& timer) {
+Run Measure(const std::function<QString()>& read, const QString& text, const QElapsedTimer& timer) {
     QString last;
     qint64 lastChange = timer.elapsed();
     for (;;) {
-        const QString now = form.Fields().value(u"first"_s);
+        const QString now = read();
         if (now != last) {
             last = now;
             lastChange = timer.elapsed();
@@ -96,25 +100,15 @@ QString Quoted(const QString& text) {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QString error;
-    auto server = XServer::Start(false, &error);
-    if (!server) {
-        std::printf("desktop typing: skipped (%s)\n", qPrintable(error));
-        return 0;
-    }
-    auto desktop = qv::X11Desktop::Open(server->display());
-    Target form(*server, QStringLiteral(QV_TEST_FORM), {u"--title"_s, u"QV Bench"_s, u"--quiet"_s});
-    form.WaitForLine("ready");
-    QThread::msleep(300);
+// Types the three texts into the target whose window has `title`: the burst, ours, xdotool.
+void Compare(const char* target, const XServer& server, qv::X11Desktop& desktop,
+             const QString& title, const std::function<void()>& clear,
+             const std::function<QString()>& read, bool layoutBurst) {
     qv::SystemClock clock;
     qv::HookCounters counters;
     qv::Waiter waiter(clock, [&] { return counters.stopRequested(); });
-    qv::WindowControl control(*desktop, waiter, nullptr);
-    qv::KeySender sender(*desktop, waiter, &counters);
+    qv::WindowControl control(desktop, waiter, nullptr);
+    qv::KeySender sender(desktop, waiter, &counters);
     sender.SetHoldTimes({0, 0});
 
     QRandomGenerator random(20261212);
@@ -124,40 +118,42 @@ int main(int argc, char** argv) {
         {"cjk-heavy", CjkHeavy(random, kLength)},
     };
     const auto reset = [&] {
-        form.Send("clear");
-        form.WaitForLine("ok");
-        control.ActivateTargetWindow(u"QV Bench"_s, false);
-        QThread::msleep(100);
+        clear();
+        control.ActivateTargetWindow(title, false);
+        QThread::msleep(300);
     };
-    std::printf("%-10s %14s %6s %14s %6s %10s %14s\n", "text", "ours chars/s", "lost",
+    std::printf("%s\n%-10s %14s %6s %14s %6s %10s %14s\n", target, "text", "ours chars/s", "lost",
                 "xdotool ch/s", "lost", "ratio", "burst chars/s");
+    QRandomGenerator burstRandom(7);
     for (const auto& [name, text] : texts) {
         // The target's own limit: every character pressed at once, no pacing at all.
         reset();
+        const QString burstText = layoutBurst ? PlainAscii(burstRandom, kLength) : text;
         QElapsedTimer burstTimer;
         burstTimer.start();
-        desktop->PrepareToType(text.toStdU32String());
-        for (const QChar c : text) {
-            desktop->CharDown(c.unicode());
-            desktop->CharUp(c.unicode());
+        desktop.PrepareToType(burstText.toStdU32String());
+        for (const QChar c : burstText) {
+            desktop.CharDown(c.unicode());
+            desktop.CharUp(c.unicode());
         }
-        const Run burst = Measure(form, text, burstTimer);
+        desktop.FlushInput();
+        const Run burst = Measure(read, burstText, burstTimer);
 
         reset();
         QElapsedTimer oursTimer;
         oursTimer.start();
         sender.SendKeys(Quoted(text), false);
-        const Run ours = Measure(form, text, oursTimer);
+        const Run ours = Measure(read, text, oursTimer);
 
         reset();
         QProcess xdotool;
-        xdotool.setProcessEnvironment(server->Environment());
+        xdotool.setProcessEnvironment(server.Environment());
         QElapsedTimer theirsTimer;
         theirsTimer.start();
         xdotool.start(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"0"_s, u"--"_s, text});
         Run theirs;
         if (xdotool.waitForStarted(5000)) {
-            theirs = Measure(form, text, theirsTimer);
+            theirs = Measure(read, text, theirsTimer);
             xdotool.waitForFinished(60000);
         } else {
             theirs.lost = -1;
@@ -175,6 +171,54 @@ int main(int argc, char** argv) {
                     burst.charsPerSecond, burst.lost == 0 ? "" : " (burst lost characters)");
         std::fflush(stdout);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    auto server = XServer::Start(false, &error);
+    if (!server) {
+        std::printf("desktop typing: skipped (%s)\n", qPrintable(error));
+        return 0;
+    }
+    auto desktop = qv::X11Desktop::Open(server->display());
+    {
+        Target form(*server, QStringLiteral(QV_TEST_FORM),
+                    {u"--title"_s, u"QV Bench"_s, u"--quiet"_s});
+        form.WaitForLine("ready");
+        QThread::msleep(300);
+        Compare(
+            "Qt test form", *server, *desktop, u"QV Bench"_s,
+            [&] {
+                form.Send("clear");
+                form.WaitForLine("ok");
+            },
+            [&] { return form.Fields().value(u"first"_s); }, false);
+        form.Send("quit");
+    }
+#ifdef QV_JAVA
+    {
+        Target editor(*server, QStringLiteral(QV_JAVA),
+                      {u"-cp"_s, QStringLiteral(QV_SWING_CLASSES), u"SwingEditor"_s, u"--title"_s,
+                       u"QV Bench Editor"_s});
+        editor.WaitForLine("ready", 30000);
+        QThread::msleep(1000);
+        Compare(
+            "Swing editor (work per key)", *server, *desktop, u"QV Bench Editor"_s,
+            [&] {
+                editor.Send("clear");
+                editor.WaitForLine("cleared");
+            },
+            [&] {
+                editor.Send("dump");
+                return QUrl::fromPercentEncoding(editor.WaitForLine("text", 30000).mid(5));
+            },
+            true);
+        editor.Send("quit");
+    }
+#endif
     std::printf("spare keycodes: %d\n", desktop->spareKeycodes());
     return 0;
 }

@@ -135,6 +135,14 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
     }
     HookCounters counters;
     counters.Attach(*system->hooks);
+    // kill, Ctrl+C or a closed terminal stop the load as Esc does: its keys go up, the report
+    // and the continuation are printed, and the status says it was stopped.
+    QString stopSignal;
+    const std::unique_ptr<QObject> stopSignals =
+        WatchSystemStopSignals([&counters, &stopSignal](const QString& name) {
+            stopSignal = name;
+            counters.RequestTermination();
+        });
     // The progress window as in any load; there is no main window to bring back.
     TfrmProgress progress([] { return true; });
     LoadWindows windows(progress);
@@ -183,6 +191,9 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
     AutomaticHost host(err);
     RowsScope scope(load, commandLine.firstRow, commandLine.lastRow, commandLine.skipHeader);
     const LoadReport report = StartLoad(runner, host, scope);
+    if (!stopSignal.isEmpty() && report.result != LoadResult::Completed) {
+        err << "Quorvane: the " << stopSignal << " signal asked the program to end.\n";
+    }
     err << report.text << '\n';
     if (report.continuation) {
         if (report.continuation->mainSent) {

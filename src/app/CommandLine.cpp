@@ -219,7 +219,7 @@ QString UsageText() {
         "\n"
         "Exit statuses of -AUTO:\n"
         "  0   the load completed\n"
-        "  1   the load was stopped by the user (Esc)\n"
+        "  1   the load was stopped by the user (Esc) or by TERM, INT or HUP\n"
         "  2   the load stopped with an error (a missing window, another application took\n"
         "      the focus, no X display, a script that did not start)\n"
         "  3   the file could not be opened\n"

@@ -71,7 +71,7 @@ bool SpreadsheetImport::SendKeysTo(WindowId window, const QString& keys, const W
     KeySender sender(desktop_, waiter, nullptr);
     sender.SetHoldTimes(kShortcutHolds);
     const SendKeysResult sent = sender.SendKeys(keys, false);
-    return !sent.stopped && desktop_.ForegroundWindow() == window;
+    return !sent.stopped && sent.failure.isEmpty() && desktop_.ForegroundWindow() == window;
 }
 
 bool SpreadsheetImport::SetClipboardText(const QString& text, const Waiter& waiter) {

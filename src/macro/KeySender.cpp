@@ -26,6 +26,8 @@ struct KeySender::RunState {
     qint64 events = 0;
     bool stopped = false;
     int sincePump = 0;
+    // Why a character or key could not be sent: the rest of the text is not sent either.
+    QString failure;
 };
 
 namespace {
@@ -44,6 +46,28 @@ public:
 private:
     Desktop& desktop_;
 };
+
+// The desktop's own waits while the text is sent pump events and end on a stop, as the
+// sender's do.
+class InputWaits {
+public:
+    InputWaits(Desktop& desktop, const Waiter& waiter) : desktop_(desktop) {
+        desktop_.SetInputWaiter(&waiter);
+    }
+    ~InputWaits() { desktop_.SetInputWaiter(nullptr); }
+    InputWaits(const InputWaits&) = delete;
+    InputWaits& operator=(const InputWaits&) = delete;
+
+private:
+    Desktop& desktop_;
+};
+
+QString Printable(char32_t c) {
+    if (c < 0x20) {
+        return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return QString::fromUcs4(&c, 1);
+}
 
 } // namespace
 
@@ -108,6 +132,15 @@ bool KeySender::TypeCharacter(char32_t c, bool acknowledge) {
     quint32 before = counters_ != nullptr ? counters_->keyPresses() : 0;
     const bool down = desktop_.CharDown(c);
     ++sent_;
+    if (!down) {
+        if (!Stopped()) {
+            const QString why = desktop_.LastInputFailure();
+            failure_ =
+                QStringLiteral("The character '%1' could not be typed%2.")
+                    .arg(Printable(c), why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+        }
+        return false;
+    }
     if (down && acknowledge) {
         AwaitAcknowledge(true, before);
     }
@@ -123,7 +156,12 @@ bool KeySender::TypeCharacter(char32_t c, bool acknowledge) {
 void KeySender::TypeThroughLayout(char32_t c, RunState& state, bool acknowledge) {
     const auto stroke = desktop_.KeyForCharacter(c);
     if (!stroke) {
-        return; // the layout cannot type it: send nothing rather than a wrong key
+        // No layout group has it (Ctrl+S on a keyboard without Latin letters): sent as itself,
+        // with the held modifiers, as far as the desktop can.
+        if (TypeCharacter(c, acknowledge)) {
+            state.events += 3;
+        }
+        return;
     }
     std::optional<Modifier> pressed;
     if (stroke->ctrl && stroke->alt && !Holds(state.held, Modifier::RightAlt)) {
@@ -156,6 +194,11 @@ void KeySender::Execute(const std::vector<KeyAction>& actions, RunState& state, 
             state.sincePump = 0;
             desktop_.FlushInput();
             waiter_.clock().PumpEvents();
+        }
+        if (!failure_.isEmpty()) {
+            state.failure = failure_;
+            state.stopped = true;
+            return;
         }
         if (Stopped() || (interrupted_ && interrupted_())) {
             state.stopped = true;
@@ -222,7 +265,9 @@ void CollectCharacters(const std::vector<KeyAction>& actions, std::u32string& in
 
 SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
     ownEsc_ = false;
+    failure_.clear();
     RunState state;
+    const InputWaits waits(desktop_, waiter_);
     const std::vector<KeyAction> actions = ParseKeyNotation(text);
     std::u32string characters;
     CollectCharacters(actions, characters);
@@ -233,6 +278,10 @@ SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
     // a stop between keys is still seen before the next key is queued.
     const InputBatch batch(desktop_);
     Execute(actions, state, acknowledge);
+    if (state.failure.isEmpty() && !failure_.isEmpty()) {
+        state.failure = failure_; // the text's last character
+        state.stopped = true;
+    }
     if (state.stopped) {
         // Never leave a modifier down.
         for (const Modifier m : {Modifier::LeftAlt, Modifier::RightAlt, Modifier::LeftCtrl,
@@ -246,8 +295,10 @@ SendKeysResult KeySender::SendKeys(QStringView text, bool acknowledge) {
     result.events =
         static_cast<int>(std::min<qint64>(state.events, std::numeric_limits<int>::max()));
     result.pressedEsc = ownEsc_;
-    result.stopped = state.stopped;
+    result.stopped = state.stopped && state.failure.isEmpty();
+    result.failure = state.failure;
     ownEsc_ = false;
+    failure_.clear();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/Waiter.h"
 
+#include <QString>
 #include <QStringView>
 #include <functional>
 
@@ -24,6 +25,9 @@ struct SendKeysResult {
     bool pressedEsc = false;
     // A stop request ended the sending early (held keys were released).
     bool stopped = false;
+    // Why a character or key of the text could not be sent, which ended the sending (held keys
+    // were released); empty when everything was sent or a stop ended it.
+    QString failure;
 };
 
 // Sends keystroke texts to the window that has the keyboard focus.
@@ -80,6 +84,8 @@ private:
     qint64 ackTimeoutMs_ = 2000;
     bool ownEsc_ = false;
     std::function<bool()> interrupted_;
+    // Why the last character could not be typed (set by TypeCharacter).
+    QString failure_;
     // Key and character events sent so far.
     quint64 sent_ = 0;
 };

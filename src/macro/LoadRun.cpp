@@ -527,6 +527,10 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
         const SendKeysResult sent = sender_.SendKeys(text, loadControl_);
         state.expectedEvents += sent.events;
         state.skipEscCheck = state.skipEscCheck || sent.pressedEsc;
+        if (!sent.failure.isEmpty()) {
+            errorText = sent.failure;
+            return CellOutcome::Error;
+        }
         return CellOutcome::Next;
     }
 
@@ -563,6 +567,10 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
     if (options.autoTab && !text.startsWith(u'&')) {
         const SendKeysResult sent = sender_.SendKeys(u"{TAB}", loadControl_);
         state.expectedEvents += sent.events;
+        if (!sent.failure.isEmpty()) {
+            errorText = sent.failure;
+            return CellOutcome::Error;
+        }
         const std::optional<double> extra = CommandDelay(QStringLiteral("TAB"));
         if (!extra) {
             errorText = QStringLiteral("The extra delay of the command 'TAB' is not a number.");

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class Waiter;
+
 // A top-level window as the desktop shows it; the id is the backend's own handle.
 using WindowId = quint64;
 
@@ -102,7 +104,16 @@ public:
     // flushes before every pause, so that a key held for a while is down meanwhile.
     virtual void SetInputBatching(bool on) { Q_UNUSED(on); }
     virtual void FlushInput() {}
-    // How the current keyboard layout types `c`; nothing when it cannot.
+    // The waits the backend must make while it sends input (a key it must prepare waiting for
+    // the target to catch up) go through `waiter`, so that they pump events and end on its stop
+    // request; null: the backend waits on its own. The waiter must outlive its use here.
+    virtual void SetInputWaiter(const Waiter* waiter) { Q_UNUSED(waiter); }
+    // Why the last key or character the desktop was asked to send was not sent; empty when it
+    // was, or when the backend cannot tell.
+    virtual QString LastInputFailure() { return {}; }
+    // How the current keyboard layout types `c`; nothing when it cannot. A character that only
+    // another layout group has is answered with its key there, pressed in the current group:
+    // what a program matches a Ctrl or Alt shortcut by.
     virtual std::optional<LayoutKeystroke> KeyForCharacter(char32_t c) = 0;
     virtual bool IsCapsLockOn() = 0;
     // Whether the key is held down at this moment, whoever pressed it.

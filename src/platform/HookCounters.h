@@ -21,9 +21,13 @@ public:
     quint32 keyReleases() const { return keyUp_; }
     quint32 keyPresses() const { return keyDown_; }
     quint32 javaEvents() const { return java_; }
-    bool stopRequested() const { return stop_; }
+    bool stopRequested() const { return stop_ || terminating_; }
+    // The program was asked to end (a signal): the stop holds until the program ends, whatever
+    // clears the Esc stop meanwhile.
+    bool terminating() const { return terminating_; }
 
     void RequestStop() { stop_ = true; }
+    void RequestTermination() { terminating_ = true; }
     void ClearStop() { stop_ = false; }
     // Sets the four counters to 0 (at the start of each sheet's run).
     void ResetCounters();
@@ -34,6 +38,7 @@ private:
     quint32 keyDown_ = 0;
     quint32 java_ = 0;
     bool stop_ = false;
+    bool terminating_ = false;
 };
 
 } // namespace qv

@@ -6,8 +6,10 @@
 #include "platform/Desktop.h"
 #include "platform/InputHooks.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,11 @@ std::optional<LoadDesktopRec> OpenSystemDesktop(QString* problem = nullptr);
 // without blocking on a slow owner. Nothing when this system cannot watch it, with the reason in
 // `problem`.
 std::unique_ptr<ClipboardWatch> OpenSystemClipboardWatch(QString* problem = nullptr);
+
+// Hands the requests to end the program that come from outside it (TERM, INT and HUP on Linux)
+// to `onStop` on the GUI thread, with the request's name, for as long as the answer lives,
+// instead of ending the process at once. Nothing when this system cannot.
+std::unique_ptr<QObject> WatchSystemStopSignals(std::function<void(const QString&)> onStop);
 
 // Registers load files (.qvn, .qvnx) and forms playback files (.frp) with the system's desktop,
 // to open with `executable`. Failures are silent: the program works without the registration.

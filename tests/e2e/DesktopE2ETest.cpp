@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -270,10 +271,20 @@ TEST_P(DesktopE2E, RecorderKeyHookReportsKeysTextAndRepeats) {
     QObject::connect(&hooks, &InputHooks::recorderKey,
                      [&](const RecordedKey& key) { keys.append(key); });
     ASSERT_TRUE(hooks.Start(InputHooks::Hook::RecorderKeys).ok);
+    // The user's keyboard, which repeats a key held down (the desktop's own keys never do): a
+    // second press without a release is what the server sends for a repeat.
+    auto user = x11::Connection::Open(server->display());
+    ASSERT_TRUE(user);
+    const auto press = [&](quint32 keycode, bool down) {
+        xcb_test_fake_input(user->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
+                            static_cast<uint8_t>(keycode), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        user->Sync();
+    };
+    const quint32 b = desktop->KeyForCharacter(U'b')->layoutCode;
     desktop->KeyDown({Key::LeftShift, 0}, {});
-    desktop->KeyDown({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
-    desktop->KeyDown({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
-    desktop->KeyUp({Key::LayoutKey, desktop->KeyForCharacter(U'b')->layoutCode}, {});
+    press(b, true);
+    press(b, true);
+    press(b, false);
     desktop->KeyUp({Key::LeftShift, 0}, {});
     desktop->KeyDown({FunctionKey(5), 0}, {});
     desktop->KeyUp({FunctionKey(5), 0}, {});

@@ -105,6 +105,14 @@ QProcessEnvironment XServer::Environment() const {
     return env;
 }
 
+bool XServer::SetKeyboardLayout(const QString& layouts) const {
+    return QProcess::execute(
+               QStringLiteral("setxkbmap"),
+               {QStringLiteral("-display"), QString::fromLatin1(display_), QStringLiteral("-rules"),
+                QStringLiteral("evdev"), QStringLiteral("-model"), QStringLiteral("pc105"),
+                QStringLiteral("-option"), QString(), QStringLiteral("-layout"), layouts}) == 0;
+}
+
 Target::Target(const XServer& server, const QString& program, const QStringList& arguments,
                const QProcessEnvironment& extra) {
     QProcessEnvironment env = server.Environment();

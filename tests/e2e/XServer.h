@@ -22,6 +22,9 @@ public:
     bool hasWindowManager() const { return wm_ != nullptr; }
     // The environment for programs on this server (DISPLAY, the xcb Qt platform).
     QProcessEnvironment Environment() const;
+    // Loads keyboard layouts with setxkbmap, as setxkbmap's -layout takes them ("us,ru"), with
+    // the evdev rules on a pc105 keyboard; false when setxkbmap fails.
+    bool SetKeyboardLayout(const QString& layouts) const;
 
 private:
     XServer() = default;

@@ -283,6 +283,26 @@ INSTANTIATE_TEST_SUITE_P(Programs, EachProgram, ::testing::Values(Program::Calc,
                              return Name(param.param).toStdString();
                          });
 
+// Under a layout without Latin letters the spreadsheet's select-all and copy keys (Ctrl+A,
+// Ctrl+C) are the keys that carry those letters elsewhere, or spare keys lent them.
+TEST_F(ImportE2E, CopiesTheWholeSheetUnderALayoutWithoutLatinLetters) {
+    std::unique_ptr<SpreadsheetProcess> gnumeric;
+    const WindowId window = Start(gnumeric, Program::Gnumeric);
+    ASSERT_NE(window, 0u);
+    for (const QString& layouts : {u"ru"_s, u"gr"_s}) {
+        SCOPED_TRACE(layouts.toStdString());
+        ASSERT_TRUE(server->SetKeyboardLayout(layouts));
+        ActivateProbe();
+        ASSERT_EQ(Ask("clear", "cleared"), "cleared");
+        ASSERT_EQ(Ask("current 1 1", "current"), "current 1 1");
+        const Imported r = Import(1);
+        EXPECT_TRUE(r.pasted);
+        EXPECT_EQ(Show(r.told), Show({}));
+        EXPECT_EQ(Show(Cells(1, 1, 4, 5)), Show(Expected(Program::Gnumeric, 0, 0, 4, 3)));
+    }
+    ASSERT_TRUE(server->SetKeyboardLayout(u"us"_s));
+}
+
 TEST_F(ImportE2E, TakesTheMostRecentlyActiveSpreadsheet) {
     std::unique_ptr<SpreadsheetProcess> calc;
     std::unique_ptr<SpreadsheetProcess> gnumeric;

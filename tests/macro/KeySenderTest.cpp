@@ -120,19 +120,38 @@ TEST_F(KeySenderFixture, SendsTheKeysAndCountsTheEvents) {
     }
 }
 
-TEST_F(KeySenderFixture, ACharacterTheLayoutLacksIsTypedOnlyAsItself) {
+TEST_F(KeySenderFixture, ACharacterTheLayoutLacksIsTypedAsItselfInEveryMode) {
     int events = 0;
     EXPECT_EQ(Send(u"€"_s, &events), u"chardown € | charup €"_s);
     EXPECT_EQ(events, 3);
 
-    // Legacy mode and a held Ctrl or Alt must go through the layout, which cannot type it:
-    // nothing is sent rather than a wrong key.
+    // Legacy mode and a held Ctrl or Alt go through the layout, which cannot type it: the
+    // desktop sends the character itself (Ctrl+S on a keyboard without Latin letters).
     sender.SetLegacyMode(true);
-    EXPECT_EQ(Send(u"€"_s, &events), u""_s);
-    EXPECT_EQ(events, 0);
+    EXPECT_EQ(Send(u"€"_s, &events), u"chardown € | charup €"_s);
+    EXPECT_EQ(events, 3);
     sender.SetLegacyMode(false);
-    EXPECT_EQ(Send(u"^€"_s, &events), u"down LCtrl | up LCtrl"_s);
-    EXPECT_EQ(events, 4);
+    EXPECT_EQ(Send(u"^€"_s, &events), u"down LCtrl | chardown € | charup € | up LCtrl"_s);
+    EXPECT_EQ(events, 7);
+}
+
+TEST_F(KeySenderFixture, ACharacterTheDesktopCannotTypeEndsTheTextWithTheReason) {
+    desktop.SetUntypable(U'€', u"no free keycode"_s);
+    for (const bool legacy : {false, true}) {
+        sender.SetLegacyMode(legacy);
+        desktop.ClearActions();
+        const SendKeysResult r = sender.SendKeys(u"+a€b{TAB}"_s, false);
+        EXPECT_EQ(r.failure, u"The character '€' could not be typed: no free keycode."_s);
+        EXPECT_FALSE(r.stopped);
+        // Nothing after it is sent, and the held Shift goes up.
+        const QString actions = desktop.actions().join(u" | "_s);
+        EXPECT_FALSE(actions.contains(u"b"_s, Qt::CaseInsensitive)) << actions.toStdString();
+        EXPECT_FALSE(actions.contains(u"Tab"_s)) << actions.toStdString();
+        EXPECT_TRUE(actions.endsWith(u"up Shift"_s) || actions.endsWith(u"up Shift legacy"_s))
+            << actions.toStdString();
+    }
+    // The next text starts clean.
+    EXPECT_TRUE(sender.SendKeys(u"x"_s, false).failure.isEmpty());
 }
 
 TEST_F(KeySenderFixture, LayoutCharactersPressTheOneModifierTheyNeed) {
@@ -258,11 +277,13 @@ TEST_F(KeySenderFixture, EscDeliveredByTheEventLoopStopsARepeatWithZeroHoldTimes
     EXPECT_LT(desktop.actions().size(), 1000);
 }
 
-TEST_F(KeySenderFixture, ARepeatOfCharactersTheLayoutCannotTypeEndsAtOnce) {
+TEST_F(KeySenderFixture, ARepeatOfCharactersTheDesktopCannotTypeEndsAtOnce) {
+    desktop.SetUntypable(U'€', u"no free keycode"_s);
+    desktop.SetUntypable(U'日', u"no free keycode"_s);
     sender.SetLegacyMode(true);
     int events = -1;
-    EXPECT_EQ(Send(u"{€日 2000000000}x"_s, &events), u"down key:X legacy | up key:X legacy"_s);
-    EXPECT_EQ(events, 3);
+    EXPECT_EQ(Send(u"{€日 2000000000}x"_s, &events), u""_s);
+    EXPECT_EQ(events, 0);
 }
 
 TEST_F(KeySenderFixture, TheTextsOwnEscDoesNotCutItShort) {

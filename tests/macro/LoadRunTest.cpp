@@ -250,6 +250,20 @@ TEST_F(LoadRunTest, ACommandDelayThatIsNotANumberStopsTheLoadBeforeTheNextCell) 
     EXPECT_EQ(error, u"The extra delay of the command '*SAVE' is not a number."_s);
 }
 
+TEST_F(LoadRunTest, ACharacterTheDesktopCannotTypeFailsTheLoadBeforeTheNextKey) {
+    // Typed cells: one whose second character has no key left on the desktop.
+    load.options.pasteLoad = false;
+    desktop.SetUntypable(U'Ł', u"the keyboard mapping has no free keycode"_s);
+    Row(1, {u"ab"_s, u"cd"_s});
+    Row(2, {u"xŁy"_s, u"after"_s});
+    QString error;
+    EXPECT_EQ(Run(1, 2, &error), LoadResult::Failed);
+    EXPECT_EQ(error, u"The character 'Ł' could not be typed: the keyboard mapping has no free "
+                     u"keycode."_s);
+    // The cell's typing ends at the character; neither its rest nor the next cell is sent.
+    EXPECT_EQ(seen, QStringList{u"type:abcdx"_s});
+}
+
 TEST_F(LoadRunTest, SleepCommandsWaitTheirSecondsOrNothing) {
     const std::pair<QString, qint64> cases[] = {
         {u"*SL(1.5)"_s, 1500}, {u"*SL2"_s, 2000}, {u"*sl(0.0004)"_s, 0},

@@ -316,6 +316,11 @@ bool MemoryDesktop::KeyUp(KeyRef key, KeyFlags flags) {
 }
 
 bool MemoryDesktop::CharDown(char32_t c) {
+    if (const auto it = untypable_.find(c); it != untypable_.end()) {
+        lastFailure_ = it->second;
+        return false;
+    }
+    lastFailure_.clear();
     RecordInput(QStringLiteral("chardown ") + CharText(c));
     return true;
 }

@@ -50,6 +50,10 @@ public:
     // and up events.
     void SetKeyHeld(Key key, bool held);
     void SetLayoutKey(char32_t c, std::optional<LayoutKeystroke> keystroke);
+    // CharDown sends nothing for `c` and LastInputFailure gives `why` (a desktop that has no
+    // key left for it).
+    void SetUntypable(char32_t c, const QString& why) { untypable_[c] = why; }
+    QString LastInputFailure() override { return lastFailure_; }
     // JavaInputHandled answers false until the clock shows `ms`, then true; a negative time
     // (the default): the desktop cannot tell.
     void SetJavaBusyUntil(qint64 ms) { javaBusyUntil_ = ms; }
@@ -137,6 +141,8 @@ private:
     quint64 inputEvents_ = 0;
     qint64 javaBusyUntil_ = -1;
     std::map<char32_t, std::optional<LayoutKeystroke>> layoutOverrides_;
+    std::map<char32_t, QString> untypable_;
+    QString lastFailure_;
     std::function<void(const QString&)> inputListener_;
     bool queuesBatches_ = false;
     bool batching_ = false;

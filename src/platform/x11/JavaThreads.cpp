@@ -35,11 +35,16 @@ std::optional<char> StateOf(const QString& statPath) {
 void JavaThreads::Scan(qint64 pid) {
     pid_ = pid;
     statPaths_.clear();
+    toolkitTask_.clear();
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks + u'/' + tid + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && IsInputThread(comm.readAll().trimmed())) {
+        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : "";
+        if (IsInputThread(name)) {
             statPaths_.append(tasks + u'/' + tid + QStringLiteral("/stat"));
+        }
+        if (name == "AWT-XAWT") {
+            toolkitTask_ = tasks + u'/' + tid;
         }
     }
 }
@@ -68,6 +73,57 @@ std::optional<bool> JavaThreads::Idle(qint64 pid) {
         if (readable) {
             return idle;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<JavaThreads::Toolkit> JavaThreads::ToolkitOf(qint64 pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (pid != pid_ || attempt > 0) {
+            Scan(pid);
+        }
+        if (toolkitTask_.isEmpty()) {
+            continue;
+        }
+        QFile status(toolkitTask_ + QStringLiteral("/status"));
+        const std::optional<char> state = StateOf(toolkitTask_ + QStringLiteral("/stat"));
+        if (!state || !status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        Toolkit toolkit;
+        bool counted = false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                toolkit.sleeps = line.mid(line.indexOf(':') + 1).trimmed().toULongLong(&counted);
+            }
+        }
+        if (!counted) {
+            continue;
+        }
+        toolkit.sleeping = *state == 'S';
+        // The kernel function it sleeps in; "0" where the kernel keeps it to itself.
+        QFile wchan(toolkitTask_ + QStringLiteral("/wchan"));
+        if (toolkit.sleeping && wchan.open(QIODevice::ReadOnly)) {
+            const QByteArray where = wchan.readAll().trimmed();
+            if (!where.isEmpty() && where != "0") {
+                toolkit.polls = where.contains("poll") || where.contains("select");
+            }
+        }
+        // The system call it sleeps in: its number, then its arguments; a poll's second is the
+        // number of descriptors.
+        QFile syscall(toolkitTask_ + QStringLiteral("/syscall"));
+        if (toolkit.polls == true && syscall.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = syscall.readAll().trimmed().split(' ');
+            bool read = false;
+            const qulonglong descriptors = fields.value(2).toULongLong(&read, 16);
+            if (fields.size() > 2 && fields[0] != "running" && read) {
+                toolkit.waitsForEvents = descriptors >= 2;
+            }
+        }
+        return toolkit;
     }
     return std::nullopt;
 }

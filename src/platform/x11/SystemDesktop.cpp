@@ -2,6 +2,7 @@
 #include "platform/SystemDesktop.h"
 
 #include "platform/gui/QtClipboard.h"
+#include "platform/x11/PosixStopSignals.h"
 #include "platform/x11/X11ClipboardWatch.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Hooks.h"
@@ -57,6 +58,14 @@ std::unique_ptr<ClipboardWatch> OpenSystemClipboardWatch(QString* problem) {
     if (!watch && problem) {
         *problem = QStringLiteral("the X display cannot be watched for the clipboard (the XFIXES "
                                   "extension is missing)");
+    }
+    return watch;
+}
+
+std::unique_ptr<QObject> WatchSystemStopSignals(std::function<void(const QString&)> onStop) {
+    auto watch = std::make_unique<x11::PosixStopSignals>(std::move(onStop));
+    if (!watch->active()) {
+        return nullptr;
     }
     return watch;
 }

@@ -1,5 +1,7 @@
 #include "platform/x11/X11ClipboardWatch.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -9,12 +11,7 @@ namespace qv {
 
 namespace {
 
-template <typename T>
-struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+using x11::Reply;
 
 // Each GetProperty asks for at most this many 32-bit units, so that one reply stays moderate.
 constexpr quint32 kPropertyChunkUnits = 1u << 20;

@@ -1,20 +1,11 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace qv::x11 {
-
-namespace {
-
-template <typename T>
-struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
-} // namespace
 
 std::unique_ptr<Connection> Connection::Open(const QByteArray& display) {
     int screen = 0;
@@ -132,7 +123,16 @@ void Connection::DrainEvents() {
         return;
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        Note(*event);
         std::free(event);
+    }
+}
+
+void Connection::Note(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) == XCB_MAPPING_NOTIFY &&
+        reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request ==
+            XCB_MAPPING_KEYBOARD) {
+        ++keymapChanges_;
     }
 }
 

@@ -46,8 +46,14 @@ public:
     // Sends a WM_PROTOCOLS message (WM_DELETE_WINDOW, WM_TAKE_FOCUS) to the window itself.
     void SendProtocolMessage(xcb_window_t window, xcb_atom_t protocol);
 
-    // Drops pending events and errors of an owned connection.
+    // Drops pending events and errors of an owned connection, counting the keyboard mapping
+    // changes among them.
     void DrainEvents();
+    // Counts the event if it tells of a new keyboard mapping (for loops that read events
+    // themselves).
+    void Note(const xcb_generic_event_t& event);
+    // Keyboard mapping changes seen so far in the events read here.
+    quint64 keymapChanges() const { return keymapChanges_; }
     void Flush() { xcb_flush(c_); }
     // A round trip: everything sent so far has been processed by the server.
     void Sync();
@@ -59,6 +65,7 @@ private:
     xcb_screen_t* screen_ = nullptr;
     bool owned_;
     QHash<QByteArray, xcb_atom_t> atoms_;
+    quint64 keymapChanges_ = 0;
 };
 
 } // namespace qv::x11

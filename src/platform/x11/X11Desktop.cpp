@@ -1,5 +1,9 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/Waiter.h"
+#include "platform/x11/XcbReply.h"
+#include "platform/x11/XcbXkb.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,22 +18,23 @@ namespace qv {
 
 namespace {
 
+using x11::Reply;
+
 constexpr quint32 kNormalState = 1;
 constexpr quint32 kIconicState = 3;
 constexpr int kFocusWaitMs = 1000;
 constexpr int kFocusAttempts = 3;
 constexpr int kFocusSettleMs = 40;
 constexpr int kPingTimeoutMs = 2000;
+// How long a Java program's toolkit thread must sleep on end where the kernel does not tell
+// what it waits for; the longest a rebinding waits for them; the rest that stands in when
+// they cannot be read.
+constexpr qint64 kJavaStableMs = 20;
+constexpr qint64 kJavaCatchUpMs = 30000;
+constexpr qint64 kJavaUnknownRestMs = 250;
 constexpr qsizetype kMaxTitle = 259;
 // How long a Caps Lock state read with the focus serves the characters typed after it.
 constexpr qint64 kCapsLockWithFocusMs = 50;
-
-template <typename T>
-struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 QString TrimTitle(QString title) {
     title.truncate(kMaxTitle);
@@ -72,21 +77,130 @@ std::unique_ptr<X11Desktop> X11Desktop::OnQtConnection() {
 
 X11Desktop::X11Desktop(std::unique_ptr<x11::Connection> connection, const QByteArray& display)
     : conn_(std::move(connection)), watch_(x11::Connection::Open(display)), display_(display),
-      keyboard_(*conn_), cursors_(*conn_) {
+      crashRelease_(display), keyboard_(*conn_), cursors_(*conn_) {
+    keyboard_.SetCrashRelease(&crashRelease_);
     if (watch_) {
         // Ping answers go to the root window, with the substructure mask (as EWMH says) or the
         // structure mask (as Qt sends them).
         const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(watch_->get(), watch_->root(), XCB_CW_EVENT_MASK, &mask);
         watch_->Flush();
-        keyboard_.SetCatchUp([this] { return PingForeground(); });
+    }
+    keyboard_.SetCatchUp([this] { return TargetCaughtUp(); });
+    keyboard_.SetRest([this](qint64 ms) { return Rest(ms); });
+    keyboard_.SetBindObserver([this] {
+        if (typingTargetStale_) {
+            typingTarget_ = ForegroundWindow();
+            typingTargetStale_ = false;
+        }
+    });
+    // The keyboard group in effect is read with the keyboard extension's state.
+    const Reply<xcb_xkb_use_extension_reply_t> xkb(xcb_xkb_use_extension_reply(
+        conn_->get(), xcb_xkb_use_extension(conn_->get(), 1, 0), nullptr));
+    xkbState_ = xkb && xkb->supported != 0;
+    ReadKeyboardState();
+}
+
+bool X11Desktop::Rest(qint64 ms) {
+    if (inputWaiter_ != nullptr) {
+        return inputWaiter_->Wait(ms);
+    }
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(ms, 0)));
+    return true;
+}
+
+x11::Keyboard::CatchUp X11Desktop::TargetCaughtUp() {
+    using CatchUp = x11::Keyboard::CatchUp;
+    // The window the spare keycodes were last bound for, which has their presses (the
+    // foreground may have moved since: our own window after a load, at exit).
+    const auto target =
+        static_cast<xcb_window_t>(typingTarget_ != 0 ? typingTarget_ : ForegroundWindow());
+    if (target == XCB_NONE) {
+        return CatchUp::Unconfirmed;
+    }
+    if (IsJavaWindow(target)) {
+        return JavaCaughtUp(target);
+    }
+    return PingForeground(target) ? CatchUp::Confirmed : CatchUp::Unconfirmed;
+}
+
+// Java does not answer pings. Its toolkit thread reads the display's events and turns key
+// presses into characters; it waits for new events again only once it has handled every event
+// it was sent. Another of its threads may read events off the connection into the toolkit's
+// queue while the toolkit thread waits, where they stay until it wakes: a property changed on the
+// window wakes it. So the proof is the toolkit thread going back to its wait for events after the
+// keys and the wake-up were in its hands (two round trips: the server has handled the keys, then
+// passed every event of that on). Its wait for the reply to a request of its own (it fetches the
+// new keymap that way) looks the same from outside but for the descriptors polled; where those
+// cannot be read, a sleep that lasts tells the two apart.
+x11::Keyboard::CatchUp X11Desktop::JavaCaughtUp(xcb_window_t target) {
+    using CatchUp = x11::Keyboard::CatchUp;
+    const qint64 pid = WindowProcess(target);
+    if (!javaThreads_.ToolkitOf(pid)) {
+        // No toolkit thread to be read (another host, another user): a long rest.
+        return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
+    }
+    const quint32 mark = ++inputMarks_;
+    xcb_change_property(conn_->get(), XCB_PROP_MODE_REPLACE, target,
+                        conn_->Atom("_QUORVANE_INPUT_MARK"), XCB_ATOM_CARDINAL, 32, 1, &mark);
+    conn_->Sync();
+    conn_->Sync();
+    const std::optional<x11::JavaThreads::Toolkit> before = javaThreads_.ToolkitOf(pid);
+    if (!before) {
+        return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    qint64 stableSince = -1;
+    quint64 stableSleeps = 0;
+    while (timer.elapsed() < kJavaCatchUpMs) {
+        const std::optional<x11::JavaThreads::Toolkit> now = javaThreads_.ToolkitOf(pid);
+        if (!now) {
+            return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
+        }
+        const bool slept = now->sleeps > before->sleeps && now->sleeping && now->polls != false;
+        if (slept && now->waitsForEvents == true) {
+            return CatchUp::Confirmed;
+        }
+        if (slept && !now->waitsForEvents && javaThreads_.Idle(pid) == true) {
+            if (stableSince < 0 || stableSleeps != now->sleeps) {
+                stableSince = timer.elapsed();
+                stableSleeps = now->sleeps;
+            } else if (timer.elapsed() - stableSince >= kJavaStableMs) {
+                return CatchUp::Confirmed;
+            }
+        } else {
+            stableSince = -1;
+        }
+        if (!Rest(1)) {
+            return CatchUp::Stopped;
+        }
+    }
+    return CatchUp::Failed;
+}
+
+void X11Desktop::SetInputWaiter(const Waiter* waiter) {
+    inputWaiter_ = waiter;
+}
+
+QString X11Desktop::LastInputFailure() {
+    return keyboard_.lastFailure();
+}
+
+void X11Desktop::ReadKeyboardState() {
+    if (!xkbState_) {
+        return;
+    }
+    const Reply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        conn_->get(), xcb_xkb_get_state(conn_->get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (state) {
+        keyboard_.SetGroup(state->group);
     }
 }
 
-bool X11Desktop::PingForeground() {
-    const auto target = static_cast<xcb_window_t>(ForegroundWindow());
+bool X11Desktop::PingForeground(xcb_window_t target) {
     const xcb_atom_t ping = conn_->Atom("_NET_WM_PING");
-    if (target == XCB_NONE || !HasProtocol(target, ping)) {
+    if (!watch_ || !HasProtocol(target, ping)) {
         return false;
     }
     watch_->DrainEvents();
@@ -107,6 +221,7 @@ bool X11Desktop::PingForeground() {
     timer.start();
     while (timer.elapsed() < kPingTimeoutMs) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(watch_->get())) {
+            watch_->Note(*e);
             bool answered = false;
             if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
@@ -124,6 +239,15 @@ bool X11Desktop::PingForeground() {
 }
 
 X11Desktop::~X11Desktop() {
+    // Keys still down go up and the spare keycodes are emptied while the target can still be
+    // asked whether it has read them.
+    for (size_t button = 1; button < buttonsDown_.size(); ++button) {
+        if (buttonsDown_[button]) {
+            xcb_test_fake_input(conn_->get(), XCB_BUTTON_RELEASE, static_cast<uint8_t>(button),
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+    }
+    keyboard_.Close();
     UnlockPointer();
 }
 
@@ -593,14 +717,35 @@ std::optional<LayoutKeystroke> X11Desktop::KeyForCharacter(char32_t c) {
 }
 
 void X11Desktop::PrepareToType(const std::u32string& characters) {
+    typingTargetStale_ = true;
+    // Another program (setxkbmap, a layout switcher) may have changed the keyboard mapping.
+    if (watch_) {
+        watch_->DrainEvents();
+        if (watch_->keymapChanges() != keymapChangesSeen_) {
+            keymapChangesSeen_ = watch_->keymapChanges();
+            keyboard_.MappingChanged();
+            ReadKeyboardState();
+        }
+    }
     keyboard_.SetUpcoming(characters);
     capsLock_.reset();
     capsLockUses_ = characters.size();
 }
 
 bool X11Desktop::IsCapsLockOn() {
+    // The group shares the round trip: a layout switched between two texts is followed.
+    const xcb_xkb_get_state_cookie_t stateCookie =
+        xkbState_ ? xcb_xkb_get_state(conn_->get(), XCB_XKB_ID_USE_CORE_KBD)
+                  : xcb_xkb_get_state_cookie_t{0};
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
         conn_->get(), xcb_query_pointer(conn_->get(), conn_->root()), nullptr));
+    if (xkbState_) {
+        const Reply<xcb_xkb_get_state_reply_t> state(
+            xcb_xkb_get_state_reply(conn_->get(), stateCookie, nullptr));
+        if (state) {
+            keyboard_.SetGroup(state->group);
+        }
+    }
     // Asked on the connection of the keys: every Caps Lock key sent before has been handled.
     capsLockKeySent_ = capsLockKeySent_ && !pointer;
     return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
@@ -628,6 +773,12 @@ bool X11Desktop::PointerButton(MouseButton button, bool down) {
     xcb_test_fake_input(conn_->get(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, detail,
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     conn_->Flush();
+    buttonsDown_[detail] = down;
+    if (down) {
+        crashRelease_.ButtonDown(detail);
+    } else {
+        crashRelease_.ButtonUp(detail);
+    }
     ++buttonsSent_;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,8 @@ public:
     bool IsKeyDown(Key key) override;
     void PrepareToType(const std::u32string& characters) override;
     std::optional<bool> JavaInputHandled(WindowId window) override;
+    void SetInputWaiter(const Waiter* waiter) override;
+    QString LastInputFailure() override;
     std::optional<quint64> InputEventsSent() override {
         return keyboard_.eventsSent() + buttonsSent_;
     }
@@ -87,7 +90,13 @@ private:
     quint32 IcccmState(xcb_window_t window);
     void SetIcccmState(xcb_window_t window, quint32 state);
     bool WaitForFocus(xcb_window_t window, int timeoutMs);
-    bool PingForeground();
+    bool PingForeground(xcb_window_t target);
+    x11::Keyboard::CatchUp TargetCaughtUp();
+    x11::Keyboard::CatchUp JavaCaughtUp(xcb_window_t target);
+    // Waits through the input waiter when one is set; false when its stop ended the wait.
+    bool Rest(qint64 ms);
+    // Reads the keyboard group in effect into the keyboard.
+    void ReadKeyboardState();
     // The connection that follows focus changes, opened on first use; nullptr when it cannot be.
     x11::Connection* FocusConnection();
 
@@ -104,6 +113,17 @@ private:
     bool focusTried_ = false;
     xcb_atom_t activeWindowAtom_ = XCB_NONE;
     quint64 focusChanges_ = 0;
+    const Waiter* inputWaiter_ = nullptr;
+    // Declared before the keyboard, which tells it of its keys.
+    x11::CrashRelease crashRelease_;
+    std::array<bool, 4> buttonsDown_{};
+    bool xkbState_ = false;
+    quint32 inputMarks_ = 0;
+    // The window keys went to when spare keycodes were last bound; read again at the first
+    // binding of each text.
+    WindowId typingTarget_ = 0;
+    bool typingTargetStale_ = true;
+    quint64 keymapChangesSeen_ = 0;
     x11::Keyboard keyboard_;
     x11::CursorShapes cursors_;
     bool shiftLeft_ = false;

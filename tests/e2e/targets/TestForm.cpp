@@ -1,5 +1,6 @@
 // A small form for end-to-end tests: three line edits and a multi-line box in Tab order. It prints
-// every key press, and answers commands on standard input:
+// every key press and "shortcut Ctrl+S" / "shortcut Alt+F" when those shortcuts fire, and answers
+// commands on standard input:
 //   dump      the fields, percent-encoded: "field <name> <text>", then "end"
 //   where [<field>]   "where <x> <y> <w> <h>" of the field (the first by default) on the screen,
 //                     and of the window
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -78,6 +80,16 @@ int main(int argc, char** argv) {
     notes->installEventFilter(&printer);
     layout->addWidget(notes);
     fields.append(notes);
+    // The shortcuts a load saves and opens menus with, matched by Qt as any program matches them
+    // (on a layout without Latin letters, by the key that carries the letter elsewhere).
+    for (const QKeySequence& sequence :
+         {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::ALT | Qt::Key_F)}) {
+        auto* shortcut = new QShortcut(sequence, &window);
+        QObject::connect(shortcut, &QShortcut::activated, [sequence] {
+            Out() << "shortcut " << sequence.toString(QKeySequence::PortableText) << '\n';
+            Out().flush();
+        });
+    }
     window.move(40, 40);
     window.resize(420, 300);
     window.show();
