@@ -349,12 +349,18 @@ TEST_P(DesktopE2E, KeptAboveWindowStaysOverWindowsActivatedLaterUntilReleased) {
     };
     EXPECT_TRUE(Eventually(keptAbove));
     ASSERT_TRUE(activate(pinned, dialog));
+    // On a busy machine the manager restacks a moment after it moves the focus: the pinned
+    // window must still be on top once the manager has announced the activation and a restack
+    // would have had time to show.
+    EXPECT_TRUE(Eventually([&] { return desktop->ForegroundWindow() == dialog; }));
+    x->Sync();
+    QThread::msleep(200);
     EXPECT_TRUE(IsAbove(pinned, dialog));
 
     desktop->SetKeepAbove(pinned, false);
     EXPECT_TRUE(Eventually([&] { return !keptAbove(); }));
     ASSERT_TRUE(activate(pinned, dialog));
-    EXPECT_TRUE(IsAbove(dialog, pinned));
+    EXPECT_TRUE(Eventually([&] { return IsAbove(dialog, pinned); }));
 }
 
 TEST_P(DesktopE2E, LoweredWindowGoesUnderEveryOtherWindow) {

@@ -305,6 +305,28 @@ TEST_P(ExactTypingE2E, ShortcutsReachQtAndSwingOnLayoutsWithoutLatinLetters) {
     ASSERT_TRUE(server->SetKeyboardLayout(u"us"_s));
 }
 
+// Characters a layout gives with AltGr (a German keyboard's @, € and µ) are typed as themselves,
+// in the default mode and in legacy mode alike, and so is the text beside them.
+TEST_P(ExactTypingE2E, AltGrCharactersOfTheLayoutAreTypedInEveryMode) {
+    ASSERT_TRUE(server->SetKeyboardLayout(u"de"_s));
+    auto form = StartForm(u"QV AltGr"_s);
+    auto typing = X11Desktop::Open(server->display());
+    ASSERT_TRUE(typing);
+    WindowControl control(*typing, waiter, nullptr);
+    ASSERT_TRUE(control.ActivateTargetWindow(u"QV AltGr"_s, true));
+    ASSERT_TRUE(WaitUntilActive(*form));
+    KeySender sender(*typing, waiter, &counters);
+    sender.SetHoldTimes({0, 0});
+    sender.SendKeys(u"a@b€c µ yz "_s, false);
+    sender.SetLegacyMode(true);
+    sender.SendKeys(u"a@b€c µ yz"_s, false);
+    const QString expected = u"a@b€c µ yz a@b€c µ yz"_s;
+    EXPECT_EQ(form->FieldsOnceEqual({{u"first"_s, expected}}).value(u"first"_s), expected);
+    typing.reset();
+    EXPECT_TRUE(KeysDown(*x).empty());
+    ASSERT_TRUE(server->SetKeyboardLayout(u"us"_s));
+}
+
 // Two programs typing on one display share its keymap: each binds only spare keycodes that are
 // free or its own, and gives back only its own, so neither types the other's characters.
 TEST_P(ExactTypingE2E, TwoProgramsBindingSpareKeycodesKeepTheirOwn) {

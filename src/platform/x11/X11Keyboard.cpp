@@ -260,6 +260,14 @@ void Keyboard::Reload() {
 
 void Keyboard::MappingChanged() {
     Reload();
+    // A new layout may bring another number of groups.
+    if (controls_) {
+        Reply<xcb_xkb_get_controls_reply_t> controls(xcb_xkb_get_controls_reply(
+            conn_.get(), xcb_xkb_get_controls(conn_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        if (controls) {
+            groups_ = std::max<int>(1, controls->numGroups);
+        }
+    }
     for (Spare& s : spares_) {
         if (s.keysym == 0 || s.foreign) {
             continue;
@@ -294,6 +302,7 @@ void Keyboard::ReadRepeats() {
     if (controls_) {
         std::copy(std::begin(controls_->perKeyRepeat), std::end(controls_->perKeyRepeat),
                   repeats_.begin());
+        groups_ = std::max<int>(1, controls_->numGroups);
         return;
     }
     const Reply<xcb_get_keyboard_control_reply_t> control(xcb_get_keyboard_control_reply(
@@ -353,9 +362,14 @@ xcb_keysym_t Keyboard::SymAt(xcb_keycode_t keycode, int column) const {
 }
 
 xcb_keysym_t Keyboard::SymOf(xcb_keycode_t keycode, int group, int level) const {
-    // The core mapping lists the first two levels of the first two groups first, then the
-    // higher levels, then the further groups two columns apart.
-    const int base = group == 0 ? 0 : group == 1 ? 2 : 2 * group + 2;
+    // The core mapping lists the first two levels of the first two groups first (a keymap of
+    // one group fills the second pair with other levels of the first); where the further groups
+    // stand depends on each key's levels, so their keys are not used: characters of a third or
+    // fourth layout are typed with spare keycodes.
+    if (group >= std::min(groups_, 2)) {
+        return 0;
+    }
+    const int base = group == 0 ? 0 : 2;
     xcb_keysym_t plain = SymAt(keycode, base);
     xcb_keysym_t shifted = SymAt(keycode, base + 1);
     if (group != 0 && plain == 0 && shifted == 0) {
@@ -758,8 +772,8 @@ void Keyboard::ReleaseAll() {
 std::optional<LayoutKeystroke> Keyboard::KeyForCharacter(char32_t c) const {
     const xcb_keysym_t sym = KeysymForCharacter(c);
     auto found = Find(sym);
-    // Four groups at most; a key of another group is pressed in the current one.
-    for (int group = 0; !found && group < 4; ++group) {
+    // A key of another group is pressed in the current one.
+    for (int group = 0; !found && group < groups_; ++group) {
         if (group != group_) {
             found = Find(sym, group);
         }

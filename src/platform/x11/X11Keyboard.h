@@ -172,6 +172,8 @@ private:
     xcb_keycode_t maxKeycode_ = 255;
     int perKeycode_ = 0;
     int group_ = 0;
+    // The keymap's groups (layouts); 1 where the server does not tell.
+    int groups_ = 1;
     std::vector<xcb_keysym_t> syms_;
     std::vector<Spare> spares_;
     std::map<char32_t, std::vector<Pressed>> pressed_;
