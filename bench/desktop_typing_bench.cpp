@@ -103,7 +103,8 @@ QString Quoted(const QString& text) {
 // Types the three texts into the target whose window has `title`: the burst, ours, xdotool.
 void Compare(const char* target, const XServer& server, qv::X11Desktop& desktop,
              const QString& title, const std::function<void()>& clear,
-             const std::function<QString()>& read, bool layoutBurst) {
+             const std::function<QString()>& read, const std::function<bool()>& active,
+             bool layoutBurst) {
     qv::SystemClock clock;
     qv::HookCounters counters;
     qv::Waiter waiter(clock, [&] { return counters.stopRequested(); });
@@ -120,7 +121,12 @@ void Compare(const char* target, const XServer& server, qv::X11Desktop& desktop,
     const auto reset = [&] {
         clear();
         control.ActivateTargetWindow(title, false);
-        QThread::msleep(300);
+        // A program takes keys once it has handled the focus it was given.
+        QDeadlineTimer deadline(15000);
+        while (!active() && !deadline.hasExpired()) {
+            QThread::msleep(20);
+        }
+        QThread::msleep(100);
     };
     std::printf("%s\n%-10s %14s %6s %14s %6s %10s %14s\n", target, "text", "ours chars/s", "lost",
                 "xdotool ch/s", "lost", "ratio", "burst chars/s");
@@ -195,7 +201,12 @@ int main(int argc, char** argv) {
                 form.Send("clear");
                 form.WaitForLine("ok");
             },
-            [&] { return form.Fields().value(u"first"_s); }, false);
+            [&] { return form.Fields().value(u"first"_s); },
+            [&] {
+                form.Send("active");
+                return form.WaitForLine("active") == "active 1";
+            },
+            false);
         form.Send("quit");
     }
 #ifdef QV_JAVA
@@ -214,6 +225,10 @@ int main(int argc, char** argv) {
             [&] {
                 editor.Send("dump");
                 return QUrl::fromPercentEncoding(editor.WaitForLine("text", 30000).mid(5));
+            },
+            [&] {
+                editor.Send("active");
+                return editor.WaitForLine("active") == "active 1";
             },
             true);
         editor.Send("quit");

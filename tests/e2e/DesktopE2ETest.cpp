@@ -323,9 +323,14 @@ TEST_P(DesktopE2E, KeptAboveWindowStaysOverWindowsActivatedLaterUntilReleased) {
     auto dialogForm = StartForm(u"QV Dialog"_s);
     const WindowId pinned = WaitForWindow(u"QV Pinned"_s);
     const WindowId dialog = WaitForWindow(u"QV Dialog"_s);
-    // Activating one and then the other: once the focus has moved, the manager has restacked.
+    // Activating one and then the other. A busy window manager may refuse an activation that
+    // comes too soon after the last one: asked again until both have taken the focus.
     const auto activate = [&](WindowId first, WindowId second) {
-        return desktop->SetForegroundWindow(first) && desktop->SetForegroundWindow(second);
+        return Eventually(
+            [&] {
+                return desktop->SetForegroundWindow(first) && desktop->SetForegroundWindow(second);
+            },
+            20000);
     };
     ASSERT_TRUE(activate(pinned, dialog));
     ASSERT_TRUE(Eventually([&] { return IsAbove(dialog, pinned); }));
