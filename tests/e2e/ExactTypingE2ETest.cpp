@@ -266,6 +266,9 @@ TEST_P(ExactTypingE2E, ShortcutsReachQtAndSwingOnLayoutsWithoutLatinLetters) {
     auto form = StartForm(u"QV Shortcuts"_s);
 #ifdef QV_JAVA
     auto swing = StartJava(u"SwingForm"_s, u"QV Swing Shortcuts"_s);
+    // A frame shown without a window manager may take the focus itself a moment later: let it
+    // settle before the form is given the focus.
+    WaitUntilActive(*swing, 3000);
 #endif
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.layouts);
