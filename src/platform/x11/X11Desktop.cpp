@@ -94,10 +94,6 @@ X11Desktop::X11Desktop(std::unique_ptr<x11::Connection> connection, const QByteA
             typingTargetStale_ = false;
         }
     });
-    // The keyboard group in effect is read with the keyboard extension's state.
-    const Reply<xcb_xkb_use_extension_reply_t> xkb(xcb_xkb_use_extension_reply(
-        conn_->get(), xcb_xkb_use_extension(conn_->get(), 1, 0), nullptr));
-    xkbState_ = xkb && xkb->supported != 0;
     ReadKeyboardState();
 }
 
@@ -136,10 +132,6 @@ x11::Keyboard::CatchUp X11Desktop::TargetCaughtUp() {
 x11::Keyboard::CatchUp X11Desktop::JavaCaughtUp(xcb_window_t target) {
     using CatchUp = x11::Keyboard::CatchUp;
     const qint64 pid = WindowProcess(target);
-    if (!javaThreads_.ToolkitOf(pid)) {
-        // No toolkit thread to be read (another host, another user): a long rest.
-        return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
-    }
     const quint32 mark = ++inputMarks_;
     xcb_change_property(conn_->get(), XCB_PROP_MODE_REPLACE, target,
                         conn_->Atom("_QUORVANE_INPUT_MARK"), XCB_ATOM_CARDINAL, 32, 1, &mark);
@@ -147,6 +139,7 @@ x11::Keyboard::CatchUp X11Desktop::JavaCaughtUp(xcb_window_t target) {
     conn_->Sync();
     const std::optional<x11::JavaThreads::Toolkit> before = javaThreads_.ToolkitOf(pid);
     if (!before) {
+        // No toolkit thread to be read (another host, another user): a long rest.
         return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
     }
     QElapsedTimer timer;
@@ -188,7 +181,7 @@ QString X11Desktop::LastInputFailure() {
 }
 
 void X11Desktop::ReadKeyboardState() {
-    if (!xkbState_) {
+    if (!keyboard_.usesXkb()) {
         return;
     }
     const Reply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
@@ -735,11 +728,11 @@ void X11Desktop::PrepareToType(const std::u32string& characters) {
 bool X11Desktop::IsCapsLockOn() {
     // The group shares the round trip: a layout switched between two texts is followed.
     const xcb_xkb_get_state_cookie_t stateCookie =
-        xkbState_ ? xcb_xkb_get_state(conn_->get(), XCB_XKB_ID_USE_CORE_KBD)
-                  : xcb_xkb_get_state_cookie_t{0};
+        keyboard_.usesXkb() ? xcb_xkb_get_state(conn_->get(), XCB_XKB_ID_USE_CORE_KBD)
+                            : xcb_xkb_get_state_cookie_t{0};
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
         conn_->get(), xcb_query_pointer(conn_->get(), conn_->root()), nullptr));
-    if (xkbState_) {
+    if (keyboard_.usesXkb()) {
         const Reply<xcb_xkb_get_state_reply_t> state(
             xcb_xkb_get_state_reply(conn_->get(), stateCookie, nullptr));
         if (state) {

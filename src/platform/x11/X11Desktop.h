@@ -117,7 +117,6 @@ private:
     // Declared before the keyboard, which tells it of its keys.
     x11::CrashRelease crashRelease_;
     std::array<bool, 4> buttonsDown_{};
-    bool xkbState_ = false;
     quint32 inputMarks_ = 0;
     // The window keys went to when spare keycodes were last bound; read again at the first
     // binding of each text.

@@ -68,6 +68,9 @@ public:
     // The keyboard group (layout) in effect, 0 for the first: plain characters are typed with
     // the keys of this group.
     void SetGroup(int group) { group_ = group; }
+    // Whether the server's keyboard extension is in use on the keys' connection (its state tells
+    // the group).
+    bool usesXkb() const { return controls_ != nullptr; }
     int group() const { return group_; }
 
     // The characters about to be typed: when a spare keycode must be bound, the next characters
