@@ -558,8 +558,11 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
             }
         }
     } else if (!value.isEmpty()) {
-        if (!Paste(value, state)) {
+        if (!Paste(value, state, errorText)) {
             return CellOutcome::Next; // stopped before the clipboard held the value
+        }
+        if (!errorText.isEmpty()) {
+            return CellOutcome::Error;
         }
         Wait(SecondsToMs(load_.delays.dataDelay));
     }
@@ -581,7 +584,7 @@ LoadRunner::CellOutcome LoadRunner::SendData(int sheet, int col, RunState& state
     return CellOutcome::Next;
 }
 
-bool LoadRunner::Paste(const QString& value, RunState& state) {
+bool LoadRunner::Paste(const QString& value, RunState& state, QString& failure) {
     // Load Control announces the text and renders it on request. So does a clipboard whose
     // pastes this program serves: changing it for the next cell before the target has fetched
     // this one would paste the wrong text.
@@ -604,6 +607,10 @@ bool LoadRunner::Paste(const QString& value, RunState& state) {
         load_.options.pasteCtrlV ? QStringLiteral("^v") : QStringLiteral("+{INSERT}");
     const SendKeysResult sent = sender_.SendKeys(keys, loadControl_);
     state.expectedEvents += sent.events;
+    if (!sent.failure.isEmpty()) {
+        failure = sent.failure;
+        return true;
+    }
     // Without the paste keys the target never asks for the text.
     if (announced && !guard_.tripped()) {
         waiter_.WaitUntil([this] { return !paste_.isPending(); },
@@ -623,6 +630,7 @@ void LoadRunner::AwaitJavaHandled() {
     if (window == 0) {
         window = env_.desktop.ForegroundWindow();
     }
+    env_.desktop.MarkJavaInput(window);
     std::optional<qint64> idleSince;
     bool known = true;
     waiter_.WaitUntil(

@@ -109,7 +109,7 @@ private:
     CellOutcome Act(int sheet, int col, RunState& state, QString& errorText);
     CellOutcome SendData(int sheet, int col, RunState& state, QString& errorText);
     CellOutcome Click(const QString& text, RunState& state, QString& errorText);
-    bool Paste(const QString& value, RunState& state);
+    bool Paste(const QString& value, RunState& state, QString& failure);
     void DecideJavaTarget(RunState& state);
     // After a Java cell's count: until Java has handled what was delivered.
     void AwaitJavaHandled();

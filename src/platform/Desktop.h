@@ -131,6 +131,10 @@ public:
         Q_UNUSED(window);
         return std::nullopt;
     }
+    // The input sent so far is what the next JavaInputHandled questions about `window` ask
+    // about: a backend that can see the program take its events in answers true only once it
+    // has (threads that all wait may not have been handed the events yet).
+    virtual void MarkJavaInput(WindowId window) { Q_UNUSED(window); }
 
     // Pointer, in screen coordinates.
     virtual bool MovePointer(QPoint at) = 0;

@@ -264,6 +264,18 @@ TEST_F(LoadRunTest, ACharacterTheDesktopCannotTypeFailsTheLoadBeforeTheNextKey) 
     EXPECT_EQ(seen, QStringList{u"type:abcdx"_s});
 }
 
+TEST_F(LoadRunTest, PasteKeysTheDesktopCannotSendFailTheLoad) {
+    // A layout whose keys carry no 'v' anywhere and no spare keycode for it: the paste never
+    // happens, and the load must not go on as if it had.
+    desktop.SetUntypable(U'v', u"the keyboard mapping has no free keycode"_s);
+    Row(1, {u"ab"_s, u"cd"_s});
+    QString error;
+    EXPECT_EQ(Run(1, 1, &error), LoadResult::Failed);
+    EXPECT_EQ(error, u"The character 'v' could not be typed: the keyboard mapping has no free "
+                     u"keycode."_s);
+    EXPECT_FALSE(seen.contains(u"paste:cd"_s));
+}
+
 TEST_F(LoadRunTest, SleepCommandsWaitTheirSecondsOrNothing) {
     const std::pair<QString, qint64> cases[] = {
         {u"*SL(1.5)"_s, 1500}, {u"*SL2"_s, 2000}, {u"*sl(0.0004)"_s, 0},

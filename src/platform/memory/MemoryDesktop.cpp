@@ -331,6 +331,9 @@ bool MemoryDesktop::CharUp(char32_t c) {
 }
 
 std::optional<LayoutKeystroke> MemoryDesktop::KeyForCharacter(char32_t c) {
+    if (untypable_.contains(c)) {
+        return std::nullopt; // no key of the layout carries it, and no spare is left
+    }
     if (const auto it = layoutOverrides_.find(c); it != layoutOverrides_.end()) {
         return it->second;
     }

@@ -132,12 +132,10 @@ x11::Keyboard::CatchUp X11Desktop::TargetCaughtUp() {
 x11::Keyboard::CatchUp X11Desktop::JavaCaughtUp(xcb_window_t target) {
     using CatchUp = x11::Keyboard::CatchUp;
     const qint64 pid = WindowProcess(target);
-    const quint32 mark = ++inputMarks_;
-    xcb_change_property(conn_->get(), XCB_PROP_MODE_REPLACE, target,
-                        conn_->Atom("_QUORVANE_INPUT_MARK"), XCB_ATOM_CARDINAL, 32, 1, &mark);
-    conn_->Sync();
-    conn_->Sync();
+    // Read before the wake-up: a thread asleep now wakes for it and sleeps again, one awake now
+    // sleeps again later; read after, the thread may already be back asleep, and stay so.
     const std::optional<x11::JavaThreads::Toolkit> before = javaThreads_.ToolkitOf(pid);
+    WakeJavaToolkit(target);
     if (!before) {
         // No toolkit thread to be read (another host, another user): a long rest.
         return Rest(kJavaUnknownRestMs) ? CatchUp::Unconfirmed : CatchUp::Stopped;
@@ -170,6 +168,14 @@ x11::Keyboard::CatchUp X11Desktop::JavaCaughtUp(xcb_window_t target) {
         }
     }
     return CatchUp::Failed;
+}
+
+void X11Desktop::WakeJavaToolkit(xcb_window_t target) {
+    const quint32 mark = ++inputMarks_;
+    xcb_change_property(conn_->get(), XCB_PROP_MODE_REPLACE, target,
+                        conn_->Atom("_QUORVANE_INPUT_MARK"), XCB_ATOM_CARDINAL, 32, 1, &mark);
+    conn_->Sync();
+    conn_->Sync();
 }
 
 void X11Desktop::SetInputWaiter(const Waiter* waiter) {
@@ -632,13 +638,43 @@ qint64 X11Desktop::WindowProcess(WindowId window) {
         .value_or(0);
 }
 
-std::optional<bool> X11Desktop::JavaInputHandled(WindowId window) {
+qint64 X11Desktop::JavaProcessOf(WindowId window) {
     // Asked between cells, often: the window's process is looked up once.
     if (window != javaThreadsWindow_) {
         javaThreadsWindow_ = window;
         javaThreadsPid_ = window != 0 && IsJavaWindow(window) ? WindowProcess(window) : 0;
+        javaMarked_.reset();
     }
-    return javaThreads_.Idle(javaThreadsPid_);
+    return javaThreadsPid_;
+}
+
+void X11Desktop::MarkJavaInput(WindowId window) {
+    const qint64 pid = JavaProcessOf(window);
+    javaMarked_.reset();
+    if (pid <= 0) {
+        return;
+    }
+    javaMarked_ = javaThreads_.ToolkitOf(pid);
+    WakeJavaToolkit(static_cast<xcb_window_t>(window));
+}
+
+std::optional<bool> X11Desktop::JavaInputHandled(WindowId window) {
+    const qint64 pid = JavaProcessOf(window);
+    if (javaMarked_) {
+        // Threads that all wait prove nothing while the toolkit thread has not been handed the
+        // keys yet (they sit in its connection, or in the server under load): it must have been
+        // back in its wait for events since the mark.
+        const std::optional<x11::JavaThreads::Toolkit> now = javaThreads_.ToolkitOf(pid);
+        if (now) {
+            const bool back = now->sleeps > javaMarked_->sleeps && now->sleeping &&
+                              now->polls != false && now->waitsForEvents != false;
+            if (!back) {
+                return false;
+            }
+        }
+        javaMarked_.reset();
+    }
+    return javaThreads_.Idle(pid);
 }
 
 void X11Desktop::SetKeepAbove(WindowId window, bool above) {

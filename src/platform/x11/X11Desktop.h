@@ -60,6 +60,7 @@ public:
     bool IsKeyDown(Key key) override;
     void PrepareToType(const std::u32string& characters) override;
     std::optional<bool> JavaInputHandled(WindowId window) override;
+    void MarkJavaInput(WindowId window) override;
     void SetInputWaiter(const Waiter* waiter) override;
     QString LastInputFailure() override;
     std::optional<quint64> InputEventsSent() override {
@@ -145,6 +146,14 @@ private:
     // The process of the window JavaInputHandled was last asked about.
     WindowId javaThreadsWindow_ = 0;
     qint64 javaThreadsPid_ = 0;
+    // The toolkit thread of javaThreadsPid_ as MarkJavaInput found it, until it has been seen
+    // back in its wait for events since.
+    std::optional<x11::JavaThreads::Toolkit> javaMarked_;
+    // Finds the process of `window` for the Java questions, once per window.
+    qint64 JavaProcessOf(WindowId window);
+    // Writes a new mark on `target`, which wakes its toolkit thread, and waits until the server
+    // has passed on everything sent before it.
+    void WakeJavaToolkit(xcb_window_t target);
 };
 
 } // namespace qv
