@@ -14,6 +14,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev
     # the system keychain for passwords
     qtkeychain-qt6-dev
+    # the Script tab's code editor
+    libqscintilla2-qt6-dev
     # the X11 desktop backend: XTest input, XInput2 raw-event hooks, XFixes cursor, screen saver,
     # cursor theme images
     libxcb1-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-screensaver0-dev

@@ -25,9 +25,14 @@
  * How the conversation goes, for those who want to look underneath: a message is UTF-8 text
  * ended by the byte 1C, in both directions. Its fields are separated by the byte 1F: the command
  * word first, then its arguments. A list inside one field (the cells of a row) separates its
- * items by the byte 1E. A field or item that holds its separator, or that begins with a double
- * quote, is sent between double quotes; there is no escape character, so a text that holds a
- * double quote directly followed by the separator cannot be sent at all.
+ * items by the byte 1E. So that a text (a cell, an answer typed into a dialog) can hold these
+ * bytes without ending the message or cutting it, the byte 1D escapes them: 1D followed by "C",
+ * "D", "E" or "F" stands for 1C, 1D, 1E or 1F. A writer always escapes 1C and 1D, and a separator
+ * wherever it would be taken for one (1F among several fields, 1E in a list item); texts without
+ * these bytes travel unchanged. The writer escapes each text, then joins; the reader cuts at the
+ * separators, then decodes all four escapes. A field or item sent by the script that begins with
+ * a double quote is sent between double quotes (the reader would otherwise take its quote away).
+ * Quorvane's answers are never quoted.
  *
  * A command Quorvane cannot carry out gets no answer; it only writes "PHPHandler Exception: "
  * and the message to the Script tab's error list. So that a script never waits for an answer that
@@ -70,6 +75,7 @@ const QV_CLEAR_ALL = 2;
 const QV_MESSAGE_END = "\x1C";
 const QV_FIELD_SEPARATOR = "\x1F";
 const QV_LIST_SEPARATOR = "\x1E";
+const QV_ESCAPE = "\x1D";
 
 /**
  * Quorvane could not carry out a command: a missing or malformed argument, a sheet that does not
@@ -234,7 +240,8 @@ final class QvConnection
 
     /**
      * The next event, with the event marked as waiting for its answer; null at "EXIT" or when
-     * Quorvane has closed the script's input.
+     * Quorvane has closed the script's input. An event is one text, escaped (a PHP( cell's text
+     * can hold any byte).
      */
     public static function nextEvent(): ?string
     {
@@ -246,7 +253,7 @@ final class QvConnection
             return null;
         }
         self::$eventPending = true;
-        return $event;
+        return self::unescape($event);
     }
 
     /**
@@ -269,27 +276,34 @@ final class QvConnection
     }
 
     /**
-     * A whole message: the command and its arguments as fields.
+     * A whole message: the command and its arguments as fields. An array argument is a list
+     * (the cells of a row), sent as one field.
      */
     public static function message(string $command, array $arguments): string
     {
         $fields = [$command];
         $last = count($arguments) - 1;
         foreach (array_values($arguments) as $i => $argument) {
-            $fields[] = self::field(self::text($argument), QV_FIELD_SEPARATOR, $i === $last);
+            $wire = is_array($argument)
+                ? self::joinList($argument)
+                : self::escape(self::text($argument), QV_FIELD_SEPARATOR);
+            $fields[] = self::field($wire, $i === $last);
         }
         return implode(QV_FIELD_SEPARATOR, $fields);
     }
 
     /**
-     * A list as one field's text: its items separated by the byte 1E.
+     * A list as one field's text: its items escaped and separated by the byte 1E.
      */
     public static function joinList(array $items): string
     {
         $parts = [];
         $last = count($items) - 1;
         foreach (array_values($items) as $i => $item) {
-            $parts[] = self::field(self::text($item), QV_LIST_SEPARATOR, $i === $last);
+            $parts[] = self::field(
+                self::escape(self::text($item), QV_LIST_SEPARATOR . QV_FIELD_SEPARATOR),
+                $i === $last
+            );
         }
         return implode(QV_LIST_SEPARATOR, $parts);
     }
@@ -299,31 +313,65 @@ final class QvConnection
      */
     public static function splitList(string $text): array
     {
-        return $text === '' ? [] : explode(QV_LIST_SEPARATOR, $text);
+        if ($text === '') {
+            return [];
+        }
+        return array_map([self::class, 'unescape'], explode(QV_LIST_SEPARATOR, $text));
     }
 
     /**
-     * One field (or list item) as sent: between double quotes when it holds the separator or
-     * begins with a double quote, as the reader would otherwise cut it or take its quote away.
+     * The fields of an answer of several (a flag and a text, the connection's fields).
      */
-    public static function field(string $value, string $separator, bool $last): string
+    public static function splitFields(string $text): array
     {
-        if ($value === '') {
+        return array_map([self::class, 'unescape'], explode(QV_FIELD_SEPARATOR, $text));
+    }
+
+    /**
+     * A text as it travels where `$separators` would cut it: 1C, 1D and those separators become
+     * the byte 1D followed by "C", "D", "E" or "F". Afterwards nothing in the text can end the
+     * message or cut it. A separator that cannot cut the text there stays as it is, as before.
+     */
+    public static function escape(string $text, string $separators): string
+    {
+        $escapes = ["\x1C" => "\x1DC", "\x1D" => "\x1DD"];
+        foreach (str_split($separators) as $separator) {
+            $escapes[$separator] = QV_ESCAPE . ($separator === QV_LIST_SEPARATOR ? 'E' : 'F');
+        }
+        if (strpbrk($text, implode('', array_keys($escapes))) === false) {
+            return $text;
+        }
+        return strtr($text, $escapes);
+    }
+
+    /**
+     * The text a field or list item of Quorvane's stands for, once the message is cut. 1D before
+     * anything but one of the four letters stays as it is.
+     */
+    public static function unescape(string $wire): string
+    {
+        if (strpos($wire, QV_ESCAPE) === false) {
+            return $wire;
+        }
+        return strtr($wire, [
+            "\x1DC" => "\x1C", "\x1DD" => "\x1D", "\x1DE" => "\x1E", "\x1DF" => "\x1F",
+        ]);
+    }
+
+    /**
+     * One escaped field (or list item) as sent: between double quotes when it begins with a
+     * double quote, as the reader would otherwise take its quote away. Escaped, it holds none of
+     * the separators that cut it there, so the first quote followed by one is the closing quote.
+     */
+    public static function field(string $wire, bool $last): string
+    {
+        if ($wire === '') {
             // An empty last field is normally just the separator before it, but after a quoted
             // field that separator ends the quotes and adds nothing: a pair of quotes is an empty
             // field wherever it stands.
             return $last ? '""' : '';
         }
-        if (strpos($value, $separator) === false && $value[0] !== '"') {
-            return $value;
-        }
-        if (strpos($value, '"' . $separator) !== false) {
-            throw new QuorvaneException(
-                'A text holding a double quote directly followed by the byte '
-                . strtoupper(bin2hex($separator)) . ' cannot be sent to Quorvane.'
-            );
-        }
-        return '"' . $value . '"';
+        return $wire[0] === '"' ? '"' . $wire . '"' : $wire;
     }
 
     /**
@@ -459,11 +507,25 @@ function qv_run(): void
             return;
         } catch (Throwable $e) {
             qv_report($e, $event);
+            // A load relies on what its script does for it: a load's event that went wrong ends
+            // the script, and Quorvane stops the load before its next key with the report above.
+            if (qv_is_load_event($event)) {
+                exit(255);
+            }
         }
         if (QvConnection::isClosed()) {
             return;
         }
     }
+}
+
+/**
+ * Whether an event belongs to a load that runs: its start, its cells and rows, and the cells
+ * that call the script (PHP(...)); not the file's events nor the load's end.
+ */
+function qv_is_load_event(string $event): bool
+{
+    return preg_match('/^On(OpenFile|SaveFile|CloseFile|CompleteLoad)$/i', $event) !== 1;
 }
 
 /**
@@ -552,7 +614,8 @@ function qv_report(Throwable $e, string $event): void
 
 /**
  * Any command by name, for commands this file does not know: its answer, or a
- * QuorvaneException when Quorvane refused it.
+ * QuorvaneException when Quorvane refused it. An array argument is sent as a list. The answer
+ * comes as Quorvane wrote it: cut it at its separators, then QvConnection::unescape() each part.
  */
 function qv_call(string $command, ...$arguments): string
 {
@@ -585,10 +648,14 @@ function qv_hourglass(bool $on): void
     QvConnection::ask('HOURGLASS', [$on], false);
 }
 
-/** CANCELMACRO: in OnStartLoad, the load sends no keystrokes (the script does the work). */
-function qv_cancelmacro(): void
+/**
+ * CANCELMACRO: in OnStartLoad, the load sends no keystrokes. Without a reason the script has done
+ * the work itself; with one it refuses the load, and the reason is what the user is told (an
+ * automatic run prints it and ends with its own exit status).
+ */
+function qv_cancelmacro(string $reason = ''): void
 {
-    QvConnection::ask('CANCELMACRO', [], false);
+    QvConnection::ask('CANCELMACRO', $reason === '' ? [] : [$reason], false);
 }
 
 // --- Dialogs -------------------------------------------------------------------------------------
@@ -606,21 +673,21 @@ function qv_msbx(string $text, string $caption = '', int $flags = QV_MB_OK): int
 function qv_inputquery(string $caption, string $prompt, string $value = ''): ?string
 {
     $answer = QvConnection::ask('INPUTQUERY', [$caption, $prompt, $value], false);
-    [$ok, $text] = explode(QV_FIELD_SEPARATOR, $answer, 2) + [1 => ''];
+    [$ok, $text] = QvConnection::splitFields($answer) + [1 => ''];
     return $ok === '1' ? $text : null;
 }
 
 /** INPUTBOX: asks for a text; $default comes back after Cancel. */
 function qv_inputbox(string $caption, string $prompt, string $default = ''): string
 {
-    return QvConnection::ask('INPUTBOX', [$caption, $prompt, $default]);
+    return QvConnection::unescape(QvConnection::ask('INPUTBOX', [$caption, $prompt, $default]));
 }
 
 /** LOV: the user picks one of $items. The item after OK, null after Cancel. */
 function qv_lov(string $caption, array $items): ?string
 {
-    $answer = QvConnection::ask('LOV', [$caption, QvConnection::joinList($items)], false);
-    [$ok, $text] = explode(QV_FIELD_SEPARATOR, $answer, 2) + [1 => ''];
+    $answer = QvConnection::ask('LOV', [$caption, $items], false);
+    [$ok, $text] = QvConnection::splitFields($answer) + [1 => ''];
     return $ok === '1' ? $text : null;
 }
 
@@ -630,7 +697,7 @@ function qv_lov(string $caption, array $items): ?string
  */
 function qv_getdbconn(): ?array
 {
-    $fields = explode(QV_FIELD_SEPARATOR, QvConnection::ask('GETDBCONN', [], false));
+    $fields = QvConnection::splitFields(QvConnection::ask('GETDBCONN', [], false));
     return array_shift($fields) === '1' ? $fields : null;
 }
 
@@ -660,7 +727,7 @@ function qv_getscope(): array
 /** GETCELLDATA: a cell's text; empty beyond the sheet's data. */
 function qv_getcelldata(int $sheet, int $col, int $row): string
 {
-    return QvConnection::ask('GETCELLDATA', [$col, $row, $sheet]);
+    return QvConnection::unescape(QvConnection::ask('GETCELLDATA', [$col, $row, $sheet]));
 }
 
 /** SETCELLDATA: sets a cell's text. */
@@ -681,7 +748,7 @@ function qv_getrowdata(int $sheet, int $row = 1): array
  */
 function qv_setrowdata(int $sheet, int $row, array $values): void
 {
-    QvConnection::ask('SETROWDATA', [$row, $sheet, QvConnection::joinList($values)], false);
+    QvConnection::ask('SETROWDATA', [$row, $sheet, $values], false);
 }
 
 /** GETCOLDATA: the texts of a column, from row 1 to the last row with data. */
@@ -693,7 +760,7 @@ function qv_getcoldata(int $sheet, int $col): array
 /** SETCOLDATA: sets a column from row 1 down. Column -1 adds a column after the last one. */
 function qv_setcoldata(int $sheet, int $col, array $values): void
 {
-    QvConnection::ask('SETCOLDATA', [$col, $sheet, QvConnection::joinList($values)], false);
+    QvConnection::ask('SETCOLDATA', [$col, $sheet, $values], false);
 }
 
 /** CLRGRD: empties a whole sheet, titles included. */
@@ -865,7 +932,7 @@ function qv_clearconsole(int $which = QV_CLEAR_ALL): void
 /** GETSOURCE: the HTML of the page in the browser window in front; empty without one. */
 function qv_getsource(): string
 {
-    return QvConnection::ask('GETSOURCE', []);
+    return QvConnection::unescape(QvConnection::ask('GETSOURCE', []));
 }
 
 /** GOURL: opens the address in the page in front (and waits for it when waiting is on). */

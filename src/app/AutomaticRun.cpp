@@ -1,5 +1,6 @@
 #include "app/AutomaticRun.h"
 
+#include "app/AutomaticScriptSurface.h"
 #include "app/CommandLine.h"
 #include "app/FileCommands.h"
 #include "browser/BrowserLoadSteps.h"
@@ -46,19 +47,33 @@ private:
 };
 
 // How long a script that ignores "EXIT" at the end of an automatic run is given before it is
-// ended: nobody is there to press "Abort PHP".
+// ended: nobody is there to press "Abort PHP". When the program was asked to end, shorter.
 constexpr int kScriptExitGraceMs = 5000;
+constexpr int kScriptExitGraceEndingMs = 500;
 
-// The load's script in an automatic run: no dialogs (the host answers them as cancelled), its
-// console lines and errors on standard error.
+// The load's script in an automatic run: its dialogs answered by `surface`, its console lines
+// and errors on standard error; Esc and the stop signals end its calls, and one that stays
+// silent for `answerTimeoutMs` fails. Null when it did not start or failed in its first event:
+// then nothing may be loaded.
 std::unique_ptr<ScriptHost> StartAutomaticScript(LoadDocument& load, const AppPaths& paths,
-                                                 Desktop* desktop, QTextStream& err) {
+                                                 Desktop* desktop, const HookCounters& counters,
+                                                 int answerTimeoutMs,
+                                                 std::unique_ptr<AutomaticScriptSurface>& surface,
+                                                 const CommandLineRec& commandLine,
+                                                 QTextStream& err) {
     auto script = std::make_unique<ScriptHost>(load, paths);
     ScriptHost* host = script.get();
     const auto print = [&err](const QString& line) {
         err << line << '\n';
         err.flush();
     };
+    surface = std::make_unique<AutomaticScriptSurface>(
+        AutomaticScriptSurface::AnswerNamed(commandLine.answer), print,
+        [host](const QString& why) { host->Fail(why); });
+    host->SetSurface(surface.get());
+    host->SetScopeAsker(surface.get());
+    host->SetStopSource(&counters);
+    host->SetAnswerTimeout(answerTimeoutMs);
     QObject::connect(host, &ScriptHost::errorLine, print);
     QObject::connect(host, &ScriptHost::scriptTabLine, print);
     QObject::connect(host, &ScriptHost::infoLine, print);
@@ -68,23 +83,33 @@ std::unique_ptr<ScriptHost> StartAutomaticScript(LoadDocument& load, const AppPa
             print(report);
         }
     });
-    QObject::connect(host, &ScriptHost::waitingForExit, host, [host] {
-        QTimer::singleShot(kScriptExitGraceMs, host, &ScriptHost::ForceStop);
+    QObject::connect(host, &ScriptHost::waitingForExit, host, [host, &counters] {
+        QTimer::singleShot(counters.terminating() ? kScriptExitGraceEndingMs : kScriptExitGraceMs,
+                           host, &ScriptHost::ForceStop);
     });
     host->SetDesktop(desktop);
     if (!host->Start(load.script)) {
         return nullptr;
     }
     host->CallScript(ScriptEventText::OnOpenFile.toString());
+    if (!host->IsRunning() || !host->FailureText().isEmpty()) {
+        if (!host->FailureText().isEmpty()) {
+            print(host->FailureText());
+        }
+        host->Stop();
+        return nullptr;
+    }
     return script;
 }
 
 // The command line that runs what is left of a stopped load, with the options of this one.
-QString ContinuationCommandLine(const LoadContinuation& next, const CommandLineRec& commandLine) {
+QString ContinuationCommandLine(const LoadContinuation& next, const CommandLineRec& commandLine,
+                                bool needsScript) {
     QStringList words{QCoreApplication::applicationFilePath(), QStringLiteral("-AUTO"),
                       QFileInfo(commandLine.file).absoluteFilePath()};
     words << ContinuationOptions(next);
-    if (commandLine.noScript) {
+    // A load stopped at a cell that calls the script because none ran goes on only with it.
+    if (commandLine.noScript && !needsScript) {
         words << QStringLiteral("--no-script");
     }
     if (commandLine.noFocusGuard) {
@@ -92,6 +117,13 @@ QString ContinuationCommandLine(const LoadContinuation& next, const CommandLineR
     }
     if (!commandLine.logFile.isEmpty()) {
         words << QStringLiteral("--log") << QFileInfo(commandLine.logFile).absoluteFilePath();
+    }
+    if (!commandLine.answer.isEmpty()) {
+        words << QStringLiteral("--answer") << commandLine.answer;
+    }
+    if (commandLine.scriptTimeoutSeconds) {
+        words << QStringLiteral("--script-timeout")
+              << QString::number(*commandLine.scriptTimeoutSeconds);
     }
     QStringList quoted;
     for (const QString& word : words) {
@@ -166,9 +198,13 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
         environment.browser = &*browser;
     }
     // The user asked to run this load, script included, unless --no-script says otherwise.
+    std::unique_ptr<AutomaticScriptSurface> scriptSurface;
     std::unique_ptr<ScriptHost> script;
     if (!commandLine.noScript && ScriptHost::StartsWithPhpTag(load.script)) {
-        script = StartAutomaticScript(load, paths, system->desktop.get(), err);
+        const int answerSeconds = commandLine.scriptTimeoutSeconds.value_or(
+            ScriptAnswerTimeoutSetting(*OpenSettings(SettingsScope::User)));
+        script = StartAutomaticScript(load, paths, system->desktop.get(), counters,
+                                      answerSeconds * 1000, scriptSurface, commandLine, err);
         if (!script) {
             err << "Quorvane: the load's PHP script did not start; nothing was loaded (--no-script "
                    "runs the load without it).\n";
@@ -194,13 +230,28 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
     if (!stopSignal.isEmpty() && report.result != LoadResult::Completed) {
         err << "Quorvane: the " << stopSignal << " signal asked the program to end.\n";
     }
-    err << report.text << '\n';
+    // The script's CANCELMACRO: it did the work itself, or it refused the load and says why.
+    const bool refused =
+        !report.ran && script && script->MacroCancelled() && !script->MacroCancelReason().isEmpty();
+    if (!report.ran && report.result == LoadResult::Completed && script &&
+        script->MacroCancelled()) {
+        if (refused) {
+            err << "Quorvane: the load's PHP script refused the load: "
+                << script->MacroCancelReason() << '\n';
+        } else {
+            err << "Quorvane: the load's PHP script took the load over; no keys were sent by "
+                   "Quorvane.\n";
+        }
+    } else {
+        err << report.text << '\n';
+    }
     if (report.continuation) {
         if (report.continuation->mainSent) {
             err << "\nOnly the footer sheet is left: load it from the window (Run Load with the "
                    "header and main sheets on \"Don't Load\").\n";
         } else {
-            err << "\nTo continue: " << ContinuationCommandLine(*report.continuation, commandLine)
+            err << "\nTo continue: "
+                << ContinuationCommandLine(*report.continuation, commandLine, report.needsScript)
                 << '\n';
         }
     }
@@ -210,7 +261,9 @@ int RunAutomaticLoad(int& argc, char* argv[], const CommandLineRec& commandLine)
             script->CallScript(ScriptEventText::OnCloseFile.toString());
         }
         script->Stop();
-        QFile::remove(script->TemporaryScriptPath());
+    }
+    if (refused) {
+        return kRunRefusedByScript;
     }
     switch (report.result) {
     case LoadResult::Completed:

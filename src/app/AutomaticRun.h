@@ -12,6 +12,8 @@ enum AutomaticRunStatus {
     kRunStoppedByUser = 1,
     kRunFailed = 2,
     kRunFileNotOpened = 3,
+    // The load's script refused the load (CANCELMACRO with a reason).
+    kRunRefusedByScript = 4,
 };
 
 // `quorvane -AUTO FILE`: opens the file, runs the whole load on the X display without showing the

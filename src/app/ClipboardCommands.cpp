@@ -3,6 +3,7 @@
 #include "grid/EditCommands.h"
 #include "grid/ui/GridClipboard.h"
 #include "grid/ui/TEditGrid.h"
+#include "script/ui/ScriptEditor.h"
 #include "ui/UserPrompts.h"
 
 #include <QApplication>
@@ -28,6 +29,14 @@ QLineEdit* LineEditOf(QWidget* focus) {
         return combo->lineEdit();
     }
     return nullptr;
+}
+
+// The script's editor when it, or its text area, has the focus.
+ScriptEditor* ScriptEditorOf(QWidget* focus) {
+    if (auto* editor = qobject_cast<ScriptEditor*>(focus)) {
+        return editor;
+    }
+    return focus ? qobject_cast<ScriptEditor*>(focus->parentWidget()) : nullptr;
 }
 
 } // namespace
@@ -57,6 +66,8 @@ void ClipboardCommands::Copy() {
         line->copy();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->copy();
+    } else if (ScriptEditor* script = ScriptEditorOf(focus)) {
+        script->copy();
     }
 }
 
@@ -88,6 +99,8 @@ void ClipboardCommands::Paste() {
         line->paste();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->paste();
+    } else if (ScriptEditor* script = ScriptEditorOf(focus)) {
+        script->paste();
     }
 }
 
@@ -106,6 +119,10 @@ void ClipboardCommands::Clear() {
                text && text->textCursor().hasSelection() && !text->isReadOnly()) {
         text->textCursor().removeSelectedText();
         emit modified();
+    } else if (ScriptEditor* script = ScriptEditorOf(focus);
+               script && script->hasSelectedText() && !script->isReadOnly()) {
+        script->removeSelectedText();
+        emit modified();
     }
 }
 
@@ -120,6 +137,8 @@ void ClipboardCommands::SelectAll() {
         line->selectAll();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
         text->selectAll();
+    } else if (ScriptEditor* script = ScriptEditorOf(focus)) {
+        script->selectAll();
     }
 }
 

@@ -11,7 +11,19 @@ bool IsFlag(const QString& word) {
 }
 
 bool TakesValue(const QString& word) {
-    return word == u"--rows" || word == u"--log";
+    return word == u"--rows" || word == u"--log" || word == u"--answer" ||
+           word == u"--script-timeout";
+}
+
+// A whole number of seconds, at least 1.
+std::optional<int> ReadSeconds(const QString& text) {
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 1 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 // "FROM-TO" or "FROM-" (to the end), FROM at least 1 and not beyond TO.
@@ -59,10 +71,23 @@ bool ReadOption(const QStringList& words, qsizetype& i, CommandLineRec& rec) {
         return false;
     }
     const QString& value = words[i + 1];
-    if (word == u"--rows" ? !ReadRows(value, rec) : value.isEmpty()) {
+    if (word == u"--rows") {
+        if (!ReadRows(value, rec)) {
+            return false;
+        }
+    } else if (word == u"--answer") {
+        if (value != u"yes" && value != u"no" && value != u"cancel") {
+            return false;
+        }
+        rec.answer = value;
+    } else if (word == u"--script-timeout") {
+        rec.scriptTimeoutSeconds = ReadSeconds(value);
+        if (!rec.scriptTimeoutSeconds) {
+            return false;
+        }
+    } else if (value.isEmpty()) {
         return false;
-    }
-    if (word == u"--log") {
+    } else {
         rec.logFile = value;
     }
     i += 2;
@@ -105,7 +130,8 @@ CommandLineRec ParseRunCommandLine(const QStringList& words) {
         return invalid();
     }
     // Rows, header and log only mean something to a load that runs by itself.
-    if (!rec.automaticRun && (rec.firstRow > 0 || rec.skipHeader || !rec.logFile.isEmpty())) {
+    if (!rec.automaticRun && (rec.firstRow > 0 || rec.skipHeader || !rec.logFile.isEmpty() ||
+                              !rec.answer.isEmpty() || rec.scriptTimeoutSeconds)) {
         return invalid();
     }
     return rec;
@@ -187,6 +213,7 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: quorvane [-AUTO] [--no-script] [--no-focus-guard] [FILE]\n"
         "       quorvane -AUTO FILE [--rows FROM-TO] [--skip-header] [--log LOG.csv]\n"
+        "                       [--answer yes|no|cancel] [--script-timeout SECONDS]\n"
         "Loads tabular data into other applications through their user interface.\n"
         "\n"
         "  FILE          the load file (.qvn, .qvnx) or forms recording (.frp) to open;\n"
@@ -204,6 +231,14 @@ QString UsageText() {
         "  --skip-header with -AUTO: do not load the header sheet\n"
         "  --log LOG.csv with -AUTO: add a line per row to LOG.csv (sheet, row, result, time,\n"
         "                message), written as each row ends\n"
+        "  --answer yes|no|cancel\n"
+        "                with -AUTO: how the script's questions are answered (message boxes\n"
+        "                that ask, input boxes, the scope); without it a question stops the\n"
+        "                load, as nobody is there to answer it\n"
+        "  --script-timeout SECONDS\n"
+        "                with -AUTO: how long the script may stay silent while it handles\n"
+        "                an event before the load stops (default: the setting\n"
+        "                Script/AnswerTimeout, 60 seconds)\n"
         "                Options may stand before -AUTO or after FILE.\n"
         "  --dump FILE   print a JSON description of a load file or forms recording and exit\n"
         "  --convert IN OUT\n"
@@ -221,8 +256,10 @@ QString UsageText() {
         "  0   the load completed\n"
         "  1   the load was stopped by the user (Esc) or by TERM, INT or HUP\n"
         "  2   the load stopped with an error (a missing window, another application took\n"
-        "      the focus, no X display, a script that did not start)\n"
+        "      the focus, no X display, a script that did not start, failed, did not\n"
+        "      answer in time or asked a question)\n"
         "  3   the file could not be opened\n"
+        "  4   the load's script refused the load (its reason is printed)\n"
         "Exit statuses of --dump and --convert: 0 done, 1 the file could not be opened,\n"
         "2 the output could not be written.\n"
         "Any command: 64 the command line was not understood.\n");

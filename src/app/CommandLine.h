@@ -23,6 +23,11 @@ struct CommandLineRec {
     int lastRow = 0;
     bool skipHeader = false;
     QString logFile;
+    // -AUTO only. --answer yes|no|cancel: how the script's questions are answered (without it a
+    // question stops the load); --script-timeout SECONDS: how long the script may stay silent
+    // while it handles an event (the setting's time when not given).
+    QString answer;
+    std::optional<int> scriptTimeoutSeconds;
     QString file;   // the words of the file name joined by blanks, trimmed
     QString output; // --convert: the file to write
     // --dump, --convert: the answer to a forms recording's header question. --first and --last

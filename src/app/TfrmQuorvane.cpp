@@ -331,7 +331,8 @@ void TfrmQuorvane::CreateDialogs() {
     comments_ = new CommentBox(
         this, grids_, [this](const TEditGrid* grid) { return SheetProtection(grid).comments; });
     connect(comments_, &CommentBox::modified, this, [this] { SetModified(true); });
-    findReplace_ = new FindReplaceCommands(this, *load_, grids_[LoadDocument::Main], *prompts_);
+    findReplace_ = new FindReplaceCommands(this, *load_, grids_[LoadDocument::Main],
+                                           scriptTab_->memPHPScript(), *prompts_);
     connect(findReplace_, &FindReplaceCommands::modified, this, [this] { SetModified(true); });
     connect(findReplace_, &FindReplaceCommands::currentCellChanged, this,
             [this] { ShowCurrentCell(); });
@@ -578,11 +579,18 @@ void TfrmQuorvane::CreateMenus() {
     onlineGuide->setObjectName(QStringLiteral("mnuUserGuideOnline"));
     help->addSeparator();
     QAction* about = help->addAction(QStringLiteral("&About Quorvane"), this, [this] {
-        prompts_->Tell(this,
-                       QStringLiteral("Quorvane %1\n\nLoads tabular data into other "
-                                      "applications through their user interface.")
-                           .arg(QCoreApplication::applicationVersion()),
-                       QStringLiteral("About Quorvane"));
+        prompts_->Tell(
+            this,
+            QStringLiteral(
+                "Quorvane %1\n\nLoads tabular data into other applications through their user "
+                "interface.\n\nQuorvane is free software: you can redistribute it and/or modify "
+                "it under the terms of the GNU General Public License, version 3 or (at your "
+                "option) any later version (GPL-3.0-or-later). It comes with ABSOLUTELY NO "
+                "WARRANTY.\n\nIt uses Qt (LGPL-3.0), QScintilla (GPL-3.0), QtKeychain "
+                "(BSD-2-Clause) and the X libraries xcb, Xcursor and xkbcommon (MIT-style "
+                "licences). The user guide's Licence section has the details.")
+                .arg(QCoreApplication::applicationVersion()),
+            QStringLiteral("About Quorvane"));
     });
     about->setObjectName(QStringLiteral("mnuAbout"));
     QAction* icnHelp = toolbar->addAction(

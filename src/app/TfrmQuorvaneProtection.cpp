@@ -6,6 +6,7 @@
 #include "grid/ui/TEditGrid.h"
 #include "grid/ui/TfrmTitle.h"
 #include "loadfile/ui/TfrmProtect.h"
+#include "script/ui/ScriptTab.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -74,6 +75,8 @@ void TfrmQuorvane::CreateProtection(QMenu* edit, QMenu* tools, QMenu* dataMenu, 
                 tabs_->setTabVisible(i, allowed);
             }
         }
+        // Hidden is not enough: the Edit menu's commands reach the editor wherever it is.
+        scriptTab_->SetProtected(!allowed);
     });
     guards_.Add(Guard::Comments, mnuAddComment_);
     guards_.Add(Guard::Comments, mnuDeleteComment_);

@@ -23,6 +23,8 @@ void TfrmQuorvane::CreateScripting() {
     script_->SetSurface(scriptSurface_.get());
     // GETSCOPE asks with the Run Load dialog.
     script_->SetScopeAsker(selection_);
+    // Esc during a load ends the wait for the script's answer as it ends the load.
+    script_->SetStopSource(&startLoad_->counters());
     scriptCommands_ = new ScriptCommands(*script_, *scriptTab_, *progress_, *prompts_, this);
 
     connect(scriptCommands_, &ScriptCommands::scriptEdited, this, [this](const QString& text) {
@@ -54,9 +56,10 @@ void TfrmQuorvane::StartOpenedFileScript() {
     const QString script = load_->script;
     std::optional<bool> start = ScriptStartConsent::Remembered(path, script);
     if (!start) {
-        start = prompts_->Ask(this, ScriptStartConsent::Question(path), u"Quorvane"_s,
-                              QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::Warning) == QMessageBox::Yes;
+        // Enter must not run code that came with a file: No is the default.
+        start = prompts_->AskWithDefault(this, ScriptStartConsent::Question(path), u"Quorvane"_s,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                                         QMessageBox::No) == QMessageBox::Yes;
         ScriptStartConsent::Remember(path, script, *start);
     }
     if (*start) {

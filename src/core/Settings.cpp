@@ -66,6 +66,8 @@ namespace {
 
 const QString kFocusGuardKey = QStringLiteral("Options/StopOnForeignFocus");
 const QString kRowLogKey = QStringLiteral("Options/RowLog");
+const QString kScriptAnswerTimeoutKey = QStringLiteral("Script/AnswerTimeout");
+constexpr int kDefaultScriptAnswerTimeout = 60;
 
 } // namespace
 
@@ -75,6 +77,12 @@ bool FocusGuardSetting(QSettings& user) {
 
 void SetFocusGuardSetting(QSettings& user, bool on) {
     user.setValue(kFocusGuardKey, on);
+}
+
+int ScriptAnswerTimeoutSetting(QSettings& user) {
+    bool ok = false;
+    const int seconds = user.value(kScriptAnswerTimeoutKey, kDefaultScriptAnswerTimeout).toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultScriptAnswerTimeout;
 }
 
 bool RowLogSetting(QSettings& user) {

@@ -30,6 +30,10 @@ bool MoveSettingsGroup(QSettings& from, const QString& fromGroup, QSettings& to,
 bool FocusGuardSetting(QSettings& user);
 void SetFocusGuardSetting(QSettings& user, bool on);
 
+// How many seconds the script of an automatic run may stay silent while it handles an event
+// (each message of it starts the time again) before the load stops: 60 unless set.
+int ScriptAnswerTimeoutSetting(QSettings& user);
+
 // "Write a row log beside the load file": the user's own choice, off until turned on.
 bool RowLogSetting(QSettings& user);
 void SetRowLogSetting(QSettings& user, bool on);

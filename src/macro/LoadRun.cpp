@@ -1,5 +1,6 @@
 #include "macro/LoadRun.h"
 
+#include "core/ScriptTextEscape.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/BrowserSteps.h"
 #include "macro/RowLog.h"
@@ -80,6 +81,8 @@ LoadRunner::LoadRunner(LoadDocument& load, LoadEnvironment env)
 void LoadRunner::Prepare() {
     guard_.Reset();
     stop_.reset();
+    scriptRequired_ = env_.script != nullptr && env_.script->IsRunning();
+    stoppedForScript_ = false;
     javaWaits_ = {};
     windows_.ForgetActivated();
     const Delays& delays = load_.delays;
@@ -87,6 +90,22 @@ void LoadRunner::Prepare() {
     sender_.SetLegacyMode(load_.options.legacyKeyMode);
     windows_.SetChangeWindowTimeout(delays.cwTimeout);
     windows_.SetHourglassDelay(delays.hourGlass);
+}
+
+bool LoadRunner::ScriptFailed(QString& errorText) const {
+    if (!scriptRequired_ || env_.script == nullptr) {
+        return false;
+    }
+    const QString failure = env_.script->FailureText();
+    if (!failure.isEmpty()) {
+        errorText = failure;
+        return true;
+    }
+    if (!env_.script->IsRunning()) {
+        errorText = QStringLiteral("The load's PHP script was stopped during the load.");
+        return true;
+    }
+    return false;
 }
 
 qint64 LoadRunner::SecondsToMs(double seconds) {
@@ -236,6 +255,11 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
         return CellOutcome::Next;
     }
 
+    // The script the load relies on (it checks, fills or answers for cells) has gone wrong:
+    // nothing more goes to the target.
+    if (ScriptFailed(errorText)) {
+        return CellOutcome::Error;
+    }
     // Stop check: Esc held now but not at the start, or pressed since (the hook's flag), unless
     // the previous cell typed that Esc itself.
     const bool escChanged = EscHeld() != state.escBaseline;
@@ -422,9 +446,12 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
     }
     if (Begins(upper, "PHP(")) {
         if (env_.script != nullptr && env_.script->IsRunning()) {
-            env_.script->CallScript(Inner(text, 4));
-            return CellOutcome::Next;
+            // The cell's text is the whole event: a message end in it would end the event early.
+            env_.script->CallScript(
+                ScriptTextEscape::Encode(Inner(text, 4), ScriptTextEscape::kAlone));
+            return ScriptFailed(errorText) ? CellOutcome::Error : CellOutcome::Next;
         }
+        stoppedForScript_ = true;
         // Typing the call into the target would put a script's name in the user's data; the
         // load cannot do what the cell asks, so it stops there.
         static const char* const kSheetNames[3] = {"header", "main", "footer"};

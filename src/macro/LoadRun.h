@@ -68,6 +68,12 @@ public:
     int rowsLoaded() const { return rows_; }
     void ResetRows() { rows_ = 0; }
 
+    // Whether the script the load began with has failed or ended since, with the text that says
+    // why in `errorText`. A load that began with a script relies on it for every cell.
+    bool ScriptFailed(QString& errorText) const;
+    // The load stopped at a PHP( cell because no script runs: a continuation must run it.
+    bool stoppedForScript() const { return stoppedForScript_; }
+
     // Where the last RunLoad that did not complete came to a halt; nothing after Prepare.
     const std::optional<LoadStopPoint>& stopPoint() const { return stop_; }
 
@@ -132,6 +138,9 @@ private:
     PendingPaste paste_;
     RowLog* rowLog_ = nullptr;
     std::optional<LoadStopPoint> stop_;
+    // The script ran when the load began (Prepare).
+    bool scriptRequired_ = false;
+    bool stoppedForScript_ = false;
     bool loadControl_ = false;
     bool stepMode_ = false;
     int rows_ = 0;

@@ -95,7 +95,19 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
     bool runMacro = true;
     if (scriptRunning()) {
         script->CallScript(QStringLiteral("OnStartLoad"));
-        runMacro = scriptRunning();
+        runMacro = scriptRunning() && script->FailureText().isEmpty();
+        if (!runMacro) {
+            // The script went wrong before the load began: nothing is sent, and the run says so.
+            report.result = LoadResult::Failed;
+            report.errorText = script->FailureText();
+            if (report.errorText.isEmpty()) {
+                report.errorText = QStringLiteral("The load's PHP script stopped before the load.");
+            }
+            report.text = LoadReportText(report.result, report.errorText, 0, 0);
+            if (!automatic) {
+                host.ShowReport(report.text);
+            }
+        }
     }
     runMacro = runMacro && !(script != nullptr && script->MacroCancelled()) && macroLoad();
 
@@ -191,6 +203,11 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
             }
         }
 
+        // A script that failed in the last cell's or row's event: everything was typed, but what
+        // the script was to do with it was not done.
+        if (result == LoadResult::Completed && runner.ScriptFailed(errorText)) {
+            result = LoadResult::Failed;
+        }
         if (params.stepMode && ui != nullptr) {
             ui->EndStepMode();
         }
@@ -215,6 +232,7 @@ LoadReport StartLoad(LoadRunner& runner, LoadHost& host, LoadScopeAsker& scope) 
         if (stop) {
             report.continuation = ContinuationAfter(*stop, params);
         }
+        report.needsScript = runner.stoppedForScript();
         if (!automatic) {
             host.BringBackMainWindow();
         }

@@ -39,6 +39,8 @@ struct LoadReport {
     QString text;
     // A load that stopped in one of its rows: what is left of it.
     std::optional<LoadContinuation> continuation;
+    // It stopped at a cell that calls the script while none ran: what is left needs it.
+    bool needsScript = false;
 };
 
 // "Quorvane completed successfully" / "Load stopped at user request" / "Load stopped with an

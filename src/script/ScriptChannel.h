@@ -18,8 +18,9 @@ public:
 
     virtual bool DebugEcho() const = 0;
     virtual void SetDebugEcho(bool on) = 0;
-    // The script's CANCELMACRO: the current Start Load skips its keystroke load.
-    virtual void CancelMacro() = 0;
+    // The script's CANCELMACRO: the current Start Load skips its keystroke load. `reason`, when
+    // given, says why the script refused the load.
+    virtual void CancelMacro(const QString& reason) = 0;
     virtual void Hourglass(bool on) = 0;
 
     // A line for the Script tab's and the console's error lists.
@@ -30,6 +31,10 @@ public:
     virtual void InfoLine(const QString& text) = 0;
     virtual void ClearInfo() = 0;
     virtual void ClearErrors() = 0;
+
+    // A message whose command is none of the protocol's: how stray output of the script (an
+    // echo, a php notice written to standard output) arrives. Nothing is replied to it.
+    virtual void UnknownMessage(const QString& text) = 0;
 
     // Whether the script still runs (a long command gives up waiting once it does not).
     virtual bool IsRunning() const = 0;

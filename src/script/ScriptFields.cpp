@@ -1,23 +1,37 @@
 #include "script/ScriptFields.h"
 
+#include "core/ScriptTextEscape.h"
 #include "core/TextHelpers.h"
 
 #include <limits>
 
 namespace qv {
 
+namespace {
+
+QStringList Decoded(const QStringList& wire) {
+    QStringList texts;
+    texts.reserve(wire.size());
+    for (const QString& field : wire) {
+        texts << ScriptTextEscape::Decode(field);
+    }
+    return texts;
+}
+
+} // namespace
+
 ScriptFields::ScriptFields(const QString& message)
-    : fields_(SplitDelimited(message, QStringView(&kFieldSeparator, 1))) {}
+    : wire_(SplitDelimited(message, QStringView(&kFieldSeparator, 1))), texts_(Decoded(wire_)) {}
 
 QString ScriptFields::Command() const {
-    return fields_.isEmpty() ? QString() : UpperText(fields_.front());
+    return texts_.isEmpty() ? QString() : UpperText(texts_.front());
 }
 
 const QString& ScriptFields::Text(qsizetype index) const {
-    if (index < 0 || index >= fields_.size()) {
+    if (index < 0 || index >= texts_.size()) {
         throw ScriptCommandFailure();
     }
-    return fields_[index];
+    return texts_[index];
 }
 
 int ScriptFields::Number(qsizetype index) const {
@@ -33,7 +47,10 @@ int ScriptFields::NumberOr(qsizetype index, int fallback) const {
 }
 
 QStringList ScriptFields::List(qsizetype index) const {
-    return SplitDelimited(Text(index), QStringView(&kListSeparator, 1));
+    if (index < 0 || index >= wire_.size()) {
+        throw ScriptCommandFailure();
+    }
+    return Decoded(SplitDelimited(wire_[index], QStringView(&kListSeparator, 1)));
 }
 
 std::optional<int> ScriptFields::ParseNumber(const QString& text) {

@@ -16,7 +16,9 @@ public:
 
 // The fields of one message: the command word and its arguments, separated by the byte 1F with
 // the quote rules of the program's delimited-text splitter. Every argument a command reads must
-// be present, even one that has a default: an empty field takes the default.
+// be present, even one that has a default: an empty field takes the default. Texts come escaped
+// (ScriptTextEscape) and are decoded only once the message, and a list its field, has been cut:
+// an escaped separator is text, not a cut.
 class ScriptFields {
 public:
     static constexpr char16_t kFieldSeparator = u'\x1F';
@@ -24,27 +26,30 @@ public:
 
     explicit ScriptFields(const QString& message);
 
-    bool isEmpty() const { return fields_.isEmpty(); }
-    qsizetype size() const { return fields_.size(); }
+    bool isEmpty() const { return texts_.isEmpty(); }
+    qsizetype size() const { return texts_.size(); }
     // Field 0 upper-cased: commands may come in any case.
     QString Command() const;
 
     // Argument `index` (1 for the first); a missing one fails the command.
     const QString& Text(qsizetype index) const;
     // Whether the argument is there at all (an optional trailing argument).
-    bool Has(qsizetype index) const { return index < fields_.size(); }
+    bool Has(qsizetype index) const { return index < texts_.size(); }
     // A decimal whole number; anything else fails the command.
     int Number(qsizetype index) const;
     // A decimal whole number, or `fallback` when the field is empty or not a number.
     int NumberOr(qsizetype index, int fallback) const;
-    // The items of a list argument (separated by the byte 1E, quotes as for the fields).
+    // The items of a list argument (separated by the byte 1E, quotes as for the fields), each
+    // decoded.
     QStringList List(qsizetype index) const;
 
     // Decimal whole number: an optional sign and ASCII digits, within the int range.
     static std::optional<int> ParseNumber(const QString& text);
 
 private:
-    QStringList fields_;
+    // As cut from the message, still escaped: a list is cut from these.
+    QStringList wire_;
+    QStringList texts_;
 };
 
 } // namespace qv

@@ -1,21 +1,22 @@
 #include "script/ScriptHost.h"
 
+#include "platform/HookCounters.h"
+#include "platform/RunFiles.h"
+#include "platform/ScriptProcess.h"
 #include "script/ScriptChannel.h"
 #include "script/ScriptProtocol.h"
 #include "script/TPHPHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv {
 
@@ -23,8 +24,6 @@ namespace {
 
 const QString kMissingPhp =
     QStringLiteral("Unable to find the PHP executable. Is the PHP scripting option installed?");
-const QString kNoStdoutPipe =
-    QStringLiteral("Unable to create stdout pipe, the Script will not start.");
 const QString kUnwritableScript =
     QStringLiteral("Unable to write the file named below - the script will not start. Ensure you "
                    "can write to the PHP directory and to this file then start this script.");
@@ -32,7 +31,9 @@ const QString kNoProcess = QStringLiteral("Unable to create PHP script process."
 const QString kTerminated = QStringLiteral("PHP script has unexpectedly terminated!");
 
 const QString kTemporaryScript = QStringLiteral("PHP/qvtempfile.php");
-const QString kErrorLog = QStringLiteral("phperrors.log");
+const QString kTemporaryStem = QStringLiteral("qvtempfile");
+const QString kTemporarySuffix = QStringLiteral("php");
+const QString kTnsNames = QStringLiteral("PHP/tnsnames.ora");
 
 constexpr int kPipeCheckMs = 50;
 // Stop shows the waiting window only for a script that has not ended this long after "EXIT",
@@ -46,6 +47,14 @@ constexpr int kDrainBatch = 64;
 // The error output of one check: lines shown at most, and the longest line.
 constexpr int kMaxErrorLinesPerCheck = 200;
 constexpr qsizetype kMaxErrorLineBytes = 16 * 1024;
+// How much of a message that is no command is shown.
+constexpr qsizetype kStrayShownChars = 200;
+// How many such messages of one run are shown.
+constexpr int kStrayShownMessages = 20;
+// What the script said last (its error output and stray messages), kept for the text of a
+// failure: lines, and the longest line.
+constexpr qsizetype kRecentLines = 8;
+constexpr qsizetype kRecentLineChars = 400;
 
 // The options that keep php's standard output for the conversation alone: its own messages go
 // to standard error, as plain text, and nothing is held back in an output buffer.
@@ -58,13 +67,15 @@ const QStringList kPhpOptions = {
     QStringLiteral("-d"), QStringLiteral("implicit_flush=1"),
 };
 
-// The editor's text as php gets it: UTF-8 with a byte-order mark, each line ended by CR LF.
+// The editor's text as php gets it: UTF-8, each line ended by CR LF. No byte-order mark: php
+// takes one as output before the script, which makes declare(strict_types=1) and namespace
+// fatal errors.
 bool SaveScriptFile(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QByteArray bytes("\xEF\xBB\xBF");
+    QByteArray bytes;
     if (!text.isEmpty()) {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         QStringList lines = text.split(lineBreak);
@@ -114,21 +125,52 @@ public:
             process_->kill();
             process_->waitForFinished(1000);
         }
+        RemoveScriptFile();
     }
 
     // --- ScriptChannel --------------------------------------------------------------------
 
     void Reply(const QString& text) override { Send(text); }
-    void Done() override { awaiting_ = false; }
+    void Done() override {
+        // The "DONE" of a call whose wait was given up (Esc, a time-out) ends nothing now.
+        if (abandonedCalls_ > 0) {
+            --abandonedCalls_;
+        } else {
+            awaiting_ = false;
+        }
+    }
     bool DebugEcho() const override { return debugEcho_; }
     void SetDebugEcho(bool on) override { debugEcho_ = on; }
-    void CancelMacro() override { macroCancelled_ = true; }
+    void CancelMacro(const QString& reason) override {
+        macroCancelled_ = true;
+        cancelReason_ = reason.trimmed();
+    }
     void Hourglass(bool on) override { emit q.hourglass(on); }
-    void ErrorLine(const QString& text) override { emit q.errorLine(text); }
+    void ErrorLine(const QString& text) override {
+        Remember(text);
+        emit q.errorLine(text);
+    }
     void ScriptTabLine(const QString& text) override { emit q.scriptTabLine(text); }
     void InfoLine(const QString& text) override { emit q.infoLine(text); }
     void ClearInfo() override { emit q.infoCleared(); }
     void ClearErrors() override { emit q.errorsCleared(); }
+    void UnknownMessage(const QString& text) override {
+        // A script that floods its output with them is shown the first, then one line.
+        if (++strayShown_ > kStrayShownMessages) {
+            if (strayShown_ == kStrayShownMessages + 1) {
+                emit q.errorLine(
+                    QStringLiteral("(more messages of the script that are no command not shown)"));
+            }
+            return;
+        }
+        // Stray output is often the only word of why a script goes wrong: shown, not dropped.
+        const QString shown = text.size() > kStrayShownChars
+                                  ? text.first(kStrayShownChars) + QStringLiteral("…")
+                                  : text;
+        const QString line = QStringLiteral("The script wrote: ") + shown;
+        Remember(line);
+        emit q.errorLine(line);
+    }
     bool IsRunning() const override { return running_; }
 
     // --- Paths ----------------------------------------------------------------------------
@@ -155,7 +197,20 @@ public:
         return paths_.userDataFolder() + QStringLiteral("PHP");
     }
 
-    QString TemporaryScriptPath() const { return paths_.installationFileToWrite(kTemporaryScript); }
+    QString ScriptFolder() const {
+        return QFileInfo(paths_.installationFileToWrite(kTemporaryScript)).absolutePath();
+    }
+
+    // The environment php starts with: the program's own, with the Oracle client pointed at the
+    // aliases file the connection dialog writes, unless the user points it elsewhere.
+    QProcessEnvironment PhpEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (environment.value(QStringLiteral("TNS_ADMIN")).isEmpty()) {
+            environment.insert(QStringLiteral("TNS_ADMIN"),
+                               QFileInfo(paths_.installationFileToRead(kTnsNames)).absolutePath());
+        }
+        return environment;
+    }
 
     // --- Start and stop -------------------------------------------------------------------
 
@@ -169,51 +224,54 @@ public:
             return false;
         }
         debugEcho_ = false;
-        int out[2] = {-1, -1};
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            emit q.startFailed(kNoStdoutPipe);
-            return false;
-        }
+        failure_.clear();
+        recentLines_.clear();
+        strayShown_ = 0;
+        abandonedCalls_ = 0;
         emit q.hourglass(true);
 
         QString error;
         // The script's place first: making it may make the program folder's PHP folder.
-        const QString script = TemporaryScriptPath();
+        const QString scriptFolder = ScriptFolder();
         const QString folder = WorkingFolder();
         QDir().mkpath(folder);
-        QFile::remove(folder + u'/' + kErrorLog);
-        QFile::remove(script);
-        if (!SaveScriptFile(script, scriptText)) {
-            error = kUnwritableScript + QStringLiteral("\n\n") + QDir::toNativeSeparators(script);
+        // Files of runs that ended without removing theirs (killed, crashed).
+        RunFiles::RemoveStale(scriptFolder, kTemporaryStem, kTemporarySuffix);
+        const std::optional<QString> script =
+            RunFiles::Create(scriptFolder, kTemporaryStem, kTemporarySuffix);
+        if (!script || !SaveScriptFile(*script, scriptText)) {
+            if (script) {
+                QFile::remove(*script);
+            }
+            error = kUnwritableScript + QStringLiteral("\n\n") +
+                    QDir::toNativeSeparators(scriptFolder + u'/' + kTemporaryStem + u'.' +
+                                             kTemporarySuffix);
         }
 
-        std::unique_ptr<QProcess> process;
+        std::unique_ptr<ScriptProcess> process;
         if (error.isEmpty()) {
-            process = std::make_unique<QProcess>();
+            scriptPath_ = *script;
+            process = std::make_unique<ScriptProcess>();
             process->setProgram(php);
-            process->setArguments(kPhpOptions + QStringList{QStringLiteral("-f"), script});
+            process->setArguments(kPhpOptions + QStringList{QStringLiteral("-f"), scriptPath_});
             process->setWorkingDirectory(folder);
-            // Standard output is our own pipe, read by the reader thread; QProcess keeps
-            // standard input and standard error.
-            process->setStandardOutputFile(QProcess::nullDevice());
-            const int childOut = out[1];
-            process->setChildProcessModifier([childOut] { ::dup2(childOut, STDOUT_FILENO); });
-            process->start();
-            if (!process->waitForStarted(-1)) {
+            process->setProcessEnvironment(PhpEnvironment());
+            QString problem;
+            if (!process->StartWithOutputPipe(problem)) {
                 error = kNoProcess;
-                emit q.errorLine(process->errorString());
+                emit q.errorLine(problem);
                 process.reset();
+                RemoveScriptFile();
             }
         }
-        ::close(out[1]);
         if (!error.isEmpty()) {
-            ::close(out[0]);
             emit q.hourglass(false);
             emit q.startFailed(error);
             return false;
         }
 
         process_ = std::move(process);
+        const int outputPipe = process_->TakeOutputPipe();
         QObject::connect(process_.get(), &QProcess::finished, &q, [this] { CheckProcess(); });
         stderrPending_.clear();
         emit q.errorsCleared();
@@ -221,7 +279,7 @@ public:
         // The reader is joined before the host goes, and a queued call for a host that has gone
         // is dropped, so the host may be named from the reader thread.
         ScriptHost* host = &q;
-        reader_ = std::make_unique<TPHPHandler>(out[0], [host] {
+        reader_ = std::make_unique<TPHPHandler>(outputPipe, [host] {
             QMetaObject::invokeMethod(
                 host, [host] { host->d->DrainMessages(); }, Qt::QueuedConnection);
         });
@@ -255,12 +313,63 @@ public:
         ReadErrors(true);
         if (reader_) {
             reader_->Shutdown();
+            // Text the script printed without ending it as a message: often php's own words
+            // of why it could not run.
+            if (const QByteArray rest = reader_->Unfinished(); !rest.trimmed().isEmpty()) {
+                UnknownMessage(QString::fromUtf8(rest.trimmed()));
+            }
             reader_.reset();
+        }
+        if (!report.isEmpty() && failure_.isEmpty()) {
+            failure_ = EndedText();
         }
         // Stop may run inside one of the process's own signals: let it go once that returns.
         process_->disconnect(&q);
         process_.release()->deleteLater();
+        RemoveScriptFile();
         emit q.stopped(report);
+    }
+
+    void RemoveScriptFile() {
+        if (!scriptPath_.isEmpty()) {
+            QFile::remove(scriptPath_);
+        }
+    }
+
+    // The failure of a script that ended by itself, with what it said last.
+    QString EndedText() const {
+        QString text = process_->exitStatus() == QProcess::CrashExit
+                           ? QStringLiteral("The PHP script ended unexpectedly: it crashed or "
+                                            "was killed.")
+                           : QStringLiteral("The PHP script ended unexpectedly (exit status %1).")
+                                 .arg(process_->exitCode());
+        if (!recentLines_.isEmpty()) {
+            text += QStringLiteral("\nIt said:\n") + recentLines_.join(u'\n');
+        }
+        return text;
+    }
+
+    void Remember(const QString& line) {
+        recentLines_.append(line.size() > kRecentLineChars
+                                ? line.first(kRecentLineChars) + QStringLiteral("…")
+                                : line);
+        if (recentLines_.size() > kRecentLines) {
+            recentLines_.removeFirst();
+        }
+    }
+
+    void Fail(const QString& text) {
+        if (failure_.isEmpty()) {
+            failure_ = text;
+        }
+        AbandonCall();
+    }
+
+    void AbandonCall() {
+        if (awaiting_) {
+            ++abandonedCalls_;
+            awaiting_ = false;
+        }
     }
 
     void ForceStop() {
@@ -311,7 +420,9 @@ public:
     // --- Messages -------------------------------------------------------------------------
 
     void Send(const QString& text) {
-        if (running_) {
+        // A script that failed gets nothing more: not the reply to the question that made it
+        // fail, not another event.
+        if (running_ && failure_.isEmpty()) {
             Write(text);
         }
     }
@@ -333,19 +444,51 @@ public:
     }
 
     void CallScript(const QString& call) {
-        if (!running_ || awaiting_) {
+        if (!running_ || awaiting_ || !failure_.isEmpty()) {
             return;
         }
+        if (stopSource_ != nullptr && stopSource_->terminating()) {
+            return; // the program is ending: no call waits for the script now
+        }
+        // Esc ends the wait only when pressed during it: a load stopped by Esc still tells the
+        // script it has ended.
+        const bool stopAtStart = stopSource_ != nullptr && stopSource_->stopRequested();
         awaiting_ = true;
+        silence_.start();
         Send(call);
         // The script's commands arrive as posted events from the reader, its "DONE" among
-        // them; a stop, php's end and the pipe check are events too, so waiting for the next
-        // event never misses the end of the wait.
+        // them; a stop, php's end and the pipe check (every 50 ms while it runs) are events too,
+        // so waiting for the next event never misses the end of the wait.
         while (awaiting_ && running_) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (!awaiting_ || !running_) {
+                break;
+            }
+            if (stopSource_ != nullptr &&
+                (stopSource_->terminating() || (!stopAtStart && stopSource_->stopRequested()))) {
+                AbandonCall();
+            } else if (answerTimeoutMs_ > 0 && silence_.elapsed() >= answerTimeoutMs_) {
+                Fail(SilenceText(call));
+            }
         }
         awaiting_ = false;
         emit q.hourglass(false);
+    }
+
+    QString SilenceText(const QString& call) const {
+        QString text = QStringLiteral("The PHP script did not answer the event '%1' within %2 "
+                                      "seconds.")
+                           .arg(call.left(kStrayShownChars))
+                           .arg((answerTimeoutMs_ + 999) / 1000);
+        const QByteArray unfinished = reader_ ? reader_->Unfinished() : QByteArray();
+        if (!unfinished.trimmed().isEmpty()) {
+            text += QStringLiteral("\nIt wrote, without ending the message: ") +
+                    QString::fromUtf8(unfinished.left(kStrayShownChars));
+        }
+        if (!recentLines_.isEmpty()) {
+            text += QStringLiteral("\nIt said:\n") + recentLines_.join(u'\n');
+        }
+        return text;
     }
 
     // Serves one queued message; false when none was queued.
@@ -355,6 +498,7 @@ public:
             return false;
         }
         const FlagScope busy(dispatching_);
+        silence_.start();
         if (piece->oversized) {
             protocol_.RefuseOversized(piece->bytes);
         } else {
@@ -397,8 +541,12 @@ public:
             }
             if (shown < kMaxErrorLinesPerCheck) {
                 ++shown;
-                emit q.errorLine(
-                    QString::fromUtf8(bytes.first(std::min(bytes.size(), kMaxErrorLineBytes))));
+                // php names the file it runs: the user knows it by its shared name.
+                const QString line = RunFiles::WithSharedName(
+                    QString::fromUtf8(bytes.first(std::min(bytes.size(), kMaxErrorLineBytes))),
+                    kTemporaryStem, kTemporarySuffix);
+                Remember(line);
+                emit q.errorLine(line);
             } else {
                 ++hidden;
             }
@@ -427,8 +575,19 @@ public:
     AppPaths paths_;
     ScriptProtocol protocol_;
     QString phpProgram_;
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<ScriptProcess> process_;
     std::unique_ptr<TPHPHandler> reader_;
+    QString scriptPath_;
+    const HookCounters* stopSource_ = nullptr;
+    int answerTimeoutMs_ = 0;
+    // Time since the script's last message, while a call waits.
+    QElapsedTimer silence_;
+    // Calls whose wait was given up and whose "DONE" is still to come.
+    int abandonedCalls_ = 0;
+    QString failure_;
+    QStringList recentLines_;
+    QString cancelReason_;
+    int strayShown_ = 0;
     QTimer pipeCheck_;
     QByteArray stderrPending_;
     bool running_ = false;
@@ -474,7 +633,27 @@ QString ScriptHost::WorkingFolder() const {
 }
 
 QString ScriptHost::TemporaryScriptPath() const {
-    return d->TemporaryScriptPath();
+    return d->scriptPath_;
+}
+
+void ScriptHost::SetStopSource(const HookCounters* counters) {
+    d->stopSource_ = counters;
+}
+
+void ScriptHost::SetAnswerTimeout(int ms) {
+    d->answerTimeoutMs_ = std::max(ms, 0);
+}
+
+void ScriptHost::Fail(const QString& text) {
+    d->Fail(text);
+}
+
+QString ScriptHost::FailureText() const {
+    return d->failure_;
+}
+
+QString ScriptHost::MacroCancelReason() const {
+    return d->cancelReason_;
 }
 
 bool ScriptHost::Start(const QString& scriptText) {
@@ -512,6 +691,7 @@ bool ScriptHost::MacroCancelled() const {
 
 void ScriptHost::ClearMacroCancel() {
     d->macroCancelled_ = false;
+    d->cancelReason_.clear();
 }
 
 bool ScriptHost::IsAwaitingReply() const {

@@ -13,6 +13,7 @@ namespace qv {
 class BrowserDriver;
 struct BrowserState;
 class Desktop;
+class HookCounters;
 class LoadDocument;
 class LoadScopeAsker;
 class ScriptSurface;
@@ -58,9 +59,23 @@ public:
     // The folder php runs in: the program folder's "PHP" folder when it exists, else the
     // per-user data folder's (created when started).
     QString WorkingFolder() const;
-    // Where the script is saved for php to run: "PHP/qvtempfile.php" of the installation, in the
-    // per-user data folder when the program folder is not writable.
+    // Where the script of the current (or last) start is saved for php to run: a file of this
+    // run's own beside where "PHP/qvtempfile.php" of the installation would be (the per-user
+    // data folder's PHP folder when the program folder is not writable), so that runs started
+    // together never run each other's script. Removed once php has ended; empty before a start.
     QString TemporaryScriptPath() const;
+
+    // Esc (a stop asked after the call began) and the program's end (at any time) end the wait
+    // of a call: the load stops at its next cell. Not owned; may be null.
+    void SetStopSource(const HookCounters* counters);
+    // How long the script may stay silent while it handles a call (each message of it starts the
+    // time again) before the call fails; 0 (the default): no limit, as the user is there to
+    // stop it.
+    void SetAnswerTimeout(int ms);
+    // The script can no longer be trusted with the load (it asked what nobody can answer):
+    // `text` becomes the failure, the call in progress ends and nothing more is sent to it but
+    // the "EXIT" of its stop.
+    void Fail(const QString& text);
 
     // StartScript: saves `scriptText` to the temporary script file and starts php on it. On
     // success emits started() and returns true; on failure emits startFailed() with the text to
@@ -84,7 +99,9 @@ public:
     bool IsRunning() const override;
     void CallScript(const QString& call) override;
     bool MacroCancelled() const override;
+    QString MacroCancelReason() const override;
     void ClearMacroCancel() override;
+    QString FailureText() const override;
 
     bool IsAwaitingReply() const;
     // Whether the php process is still alive (the abort window's check).

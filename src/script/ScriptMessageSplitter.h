@@ -32,6 +32,8 @@ public:
 
     // Bytes of the message under way.
     qsizetype Pending() const { return current_.size(); }
+    // Its first `max` bytes.
+    QByteArray Unfinished(qsizetype max) const { return current_.left(max); }
 
 private:
     void Append(QByteArrayView bytes);

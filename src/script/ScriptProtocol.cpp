@@ -3,6 +3,7 @@
 #include "browser/BrowserDriver.h"
 #include "browser/BrowserState.h"
 #include "browser/CdpBrowser.h"
+#include "core/ScriptTextEscape.h"
 #include "loadfile/LoadDocument.h"
 #include "macro/LoadParams.h"
 #include "platform/Clock.h"
@@ -26,6 +27,10 @@ const QString kOk = QStringLiteral("OK");
 constexpr QChar kFieldSeparator(ScriptFields::kFieldSeparator);
 constexpr QChar kListSeparator(ScriptFields::kListSeparator);
 constexpr qsizetype kFailurePrefixBytes = 100;
+
+// The texts of the sheets and dialogs go into replies escaped: a cell holding the message end or
+// a separator must not cut the reply, or every later reply would answer the wrong question.
+using Escape = ScriptTextEscape;
 
 // Blanks and control characters off both ends.
 QString TrimControls(const QString& text) {
@@ -113,6 +118,8 @@ void ScriptProtocol::Dispatch(const QByteArray& message) {
         }
         if (const Handler handler = Find(fields.Command())) {
             (this->*handler)(fields);
+        } else {
+            channel_.UnknownMessage(text);
         }
     } catch (const std::exception&) {
         channel_.ScriptTabLine(FailureLine(message));
@@ -234,8 +241,9 @@ void ScriptProtocol::HourglassCmd(const ScriptFields& f) {
     Ok();
 }
 
-void ScriptProtocol::CancelMacro(const ScriptFields&) {
-    channel_.CancelMacro();
+void ScriptProtocol::CancelMacro(const ScriptFields& f) {
+    // The reason is optional: scripts written before it send the command alone.
+    channel_.CancelMacro(f.Has(1) ? f.Text(1) : QString());
     Ok();
 }
 
@@ -259,7 +267,8 @@ void ScriptProtocol::InputQuery(const ScriptFields& f) {
     const QString& value = f.Text(3);
     const std::optional<QString> edited =
         peers.surface ? peers.surface->InputQuery(caption, prompt, value) : std::nullopt;
-    channel_.Reply(Flag(edited.has_value()) + kFieldSeparator + edited.value_or(value));
+    channel_.Reply(Flag(edited.has_value()) + kFieldSeparator +
+                   Escape::Encode(edited.value_or(value), Escape::kField));
 }
 
 void ScriptProtocol::InputBox(const ScriptFields& f) {
@@ -268,7 +277,7 @@ void ScriptProtocol::InputBox(const ScriptFields& f) {
     const QString& fallback = f.Text(3);
     const std::optional<QString> entered =
         peers.surface ? peers.surface->InputBox(caption, prompt, fallback) : std::nullopt;
-    channel_.Reply(entered.value_or(fallback));
+    channel_.Reply(Escape::Encode(entered.value_or(fallback), Escape::kAlone));
 }
 
 void ScriptProtocol::Lov(const ScriptFields& f) {
@@ -276,13 +285,17 @@ void ScriptProtocol::Lov(const ScriptFields& f) {
     const QStringList items = f.List(2);
     const ScriptChoice choice =
         peers.surface ? peers.surface->ListOfValues(caption, items) : ScriptChoice{};
-    channel_.Reply(Flag(choice.ok) + kFieldSeparator + choice.value);
+    channel_.Reply(Flag(choice.ok) + kFieldSeparator +
+                   Escape::Encode(choice.value, Escape::kField));
 }
 
 void ScriptProtocol::GetDbConn(const ScriptFields&) {
     QStringList fields;
     // A Cancel still tells the script what the dialog showed.
     const bool ok = peers.surface && peers.surface->DatabaseConnection(fields);
+    for (QString& field : fields) {
+        field = Escape::Encode(field, Escape::kField);
+    }
     channel_.Reply(Flag(ok) + kFieldSeparator + fields.join(kFieldSeparator));
 }
 
@@ -314,7 +327,7 @@ void ScriptProtocol::GetCellData(const ScriptFields& f) {
     const int row = f.Number(2);
     const SheetModel& sheet = Sheet(f, 3);
     const bool inside = col >= 0 && row >= 0 && col <= sheet.LastCol() && row <= sheet.LastRow();
-    channel_.Reply(inside ? sheet.GetCells(col, row) : QString());
+    channel_.Reply(inside ? Escape::Encode(sheet.GetCells(col, row), Escape::kAlone) : QString());
 }
 
 void ScriptProtocol::SetCellData(const ScriptFields& f) {
@@ -335,7 +348,7 @@ void ScriptProtocol::GetRowData(const ScriptFields& f) {
     }
     QStringList texts;
     for (int col = 1; col <= sheet.LastCol(); ++col) {
-        texts << sheet.GetCells(col, row);
+        texts << Escape::Encode(sheet.GetCells(col, row), Escape::kItemAlone);
     }
     channel_.Reply(texts.join(kListSeparator));
 }
@@ -361,7 +374,7 @@ void ScriptProtocol::GetColData(const ScriptFields& f) {
     const SheetModel& sheet = Sheet(f, 2);
     QStringList texts;
     for (int row = 1; row <= sheet.LastRow(); ++row) {
-        texts << sheet.GetCells(col, row);
+        texts << Escape::Encode(sheet.GetCells(col, row), Escape::kItemAlone);
     }
     channel_.Reply(texts.join(kListSeparator));
 }
@@ -582,7 +595,7 @@ void ScriptProtocol::GetSource(const ScriptFields&) {
             }
         }
     }
-    channel_.Reply(source);
+    channel_.Reply(Escape::Encode(source, Escape::kAlone));
 }
 
 void ScriptProtocol::GoUrl(const ScriptFields& f) {

@@ -19,7 +19,8 @@ class SheetModel;
 // message the script wrote on its standard output and sends the reply, on the GUI thread. A
 // command that fails (a missing field, a bad number, a sheet that does not exist) is skipped
 // whole: no reply, nothing changed, and "PHPHandler Exception: " with the message's first 100
-// bytes in the Script tab's error list.
+// bytes in the Script tab's error list. The texts of sheets and dialogs go into replies escaped
+// (ScriptTextEscape), so that no cell can end a reply early or cut it.
 class ScriptProtocol {
 public:
     // What the commands reach beyond the sheets; each may be null (see ScriptHost).

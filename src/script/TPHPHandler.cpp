@@ -13,6 +13,8 @@ constexpr qsizetype kChunkBytes = 64 * 1024;
 // How much the reader keeps ahead of the dispatcher before it waits for it.
 constexpr qsizetype kMaxQueuedBytes = qsizetype(8) << 20;
 constexpr size_t kMaxQueuedMessages = 4096;
+// How much of an unfinished message is kept to be shown.
+constexpr qsizetype kUnfinishedShown = 256;
 
 } // namespace
 
@@ -63,6 +65,11 @@ bool TPHPHandler::Finished() const {
     return eof_ && queue_.empty();
 }
 
+QByteArray TPHPHandler::Unfinished() const {
+    const std::lock_guard lock(mutex_);
+    return unfinished_;
+}
+
 bool TPHPHandler::WaitForEnd(int ms) {
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return eof_; });
@@ -90,6 +97,9 @@ bool TPHPHandler::ReadChunk(QList<ScriptMessageSplitter::Piece>& out) {
             return false;
         }
         splitter_.Feed(QByteArrayView(buffer, n), out);
+        const QByteArray unfinished = splitter_.Unfinished(kUnfinishedShown);
+        const std::lock_guard lock(mutex_);
+        unfinished_ = unfinished;
         return true;
     }
 }

@@ -37,6 +37,10 @@ public:
     // started may still hold the pipe).
     bool WaitForEnd(int ms);
 
+    // The first bytes of a message the script has begun and not ended (text it printed without
+    // the protocol's end byte, which would otherwise never be seen).
+    QByteArray Unfinished() const;
+
     // Ends the thread without waiting for the script: wakes it from its read and joins it.
     void Shutdown();
 
@@ -56,6 +60,7 @@ private:
     std::condition_variable ended_;
     std::deque<ScriptMessageSplitter::Piece> queue_;
     qsizetype queuedBytes_ = 0;
+    QByteArray unfinished_;
     bool eof_ = false;
     bool stopping_ = false;
 };

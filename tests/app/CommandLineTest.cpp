@@ -90,11 +90,29 @@ TEST(ParseCommandLine, RunOptionsStandBeforeTheRunOrAfterTheFile) {
         {u"-AUTO"_s, u"a.qvn"_s, u"--log"_s},                     // no log file
         {u"a.qvn"_s, u"--rows"_s, u"1-2"_s},                      // not an automatic run
         {u"--log"_s, u"l.csv"_s, u"a.qvn"_s},
+        {u"-AUTO"_s, u"a.qvn"_s, u"--answer"_s, u"maybe"_s}, // no such answer
+        {u"-AUTO"_s, u"a.qvn"_s, u"--answer"_s, u"YES"_s},
+        {u"-AUTO"_s, u"a.qvn"_s, u"--script-timeout"_s, u"0"_s}, // at least a second
+        {u"-AUTO"_s, u"a.qvn"_s, u"--script-timeout"_s, u"+5"_s},
+        {u"-AUTO"_s, u"a.qvn"_s, u"--script-timeout"_s}, // no value
+        {u"a.qvn"_s, u"--answer"_s, u"yes"_s},           // not an automatic run
     };
     for (const QStringList& args : invalid) {
         EXPECT_EQ(ParseCommandLine(args).action, CommandLineRec::Action::Invalid)
             << args.join(u' ').toStdString();
     }
+}
+
+TEST(ParseCommandLine, TheScriptsAnswerAndTimeOutOfAnAutomaticRun) {
+    const CommandLineRec rec = ParseCommandLine(
+        {u"--answer"_s, u"no"_s, u"-AUTO"_s, u"a.qvn"_s, u"--script-timeout"_s, u"2"_s});
+    EXPECT_EQ(rec.action, CommandLineRec::Action::Open);
+    EXPECT_EQ(rec.file, u"a.qvn"_s);
+    EXPECT_EQ(rec.answer, u"no"_s);
+    EXPECT_EQ(rec.scriptTimeoutSeconds, 2);
+    const CommandLineRec plain = ParseCommandLine({u"-AUTO"_s, u"a.qvn"_s});
+    EXPECT_TRUE(plain.answer.isEmpty());
+    EXPECT_FALSE(plain.scriptTimeoutSeconds);
 }
 
 TEST(ParseCommandLine, VersionAndHelp) {

@@ -291,6 +291,11 @@ TEST_F(EditingFlowsTest, HelpOffersTheOnlineGuideAndAboutAndTheToolbarButtons) {
     Action(u"mnuAbout"_s)->trigger();
     ASSERT_EQ(state->told.size(), 1);
     EXPECT_TRUE(state->told[0].startsWith(u"About Quorvane: Quorvane"_s));
+    // The licence, and those of the libraries that bind it.
+    for (const QString& licence : {u"GPL-3.0-or-later"_s, u"QScintilla (GPL-3.0)"_s,
+                                   u"Qt (LGPL-3.0)"_s, u"QtKeychain (BSD-2-Clause)"_s}) {
+        EXPECT_TRUE(state->told[0].contains(licence)) << licence.toStdString();
+    }
     auto* toolbar = test::Child<QToolBar>(window.get(), u"ToolBar"_s);
     EXPECT_NE(toolbar->widgetForAction(Action(u"icnHelp"_s)), nullptr);
     auto* grids =

@@ -9,6 +9,7 @@
 #include "grid/ui/TfrmTitle.h"
 #include "loadfile/ui/TfrmPassword.h"
 #include "loadfile/ui/TfrmProtect.h"
+#include "script/ui/ScriptEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,7 @@ protected:
             {"Group box", window->findChild<QComboBox*>(u"cmbGroup"_s)->isEnabled()},
             {"Notes", !window->findChild<QPlainTextEdit*>(u"txtDescription"_s)->isReadOnly()},
             {"Script tab", tabShown(u"Script"_s)},
+            {"Script editor", !window->findChild<ScriptEditor*>(u"memPHPScript"_s)->isReadOnly()},
             {"Options", MenuItem({u"&Tools"_s, u"&Options..."_s})->isEnabled()},
             {"Options button", ToolButton(u"Options"_s)->isEnabled()},
             {"Delays", MenuItem({u"&Tools"_s, u"D&elays && Timeouts..."_s})->isEnabled()},
@@ -138,7 +140,7 @@ TEST_F(MainWindowProtectionTest, EachPermissionDisablesExactlyItsControls) {
         {"everything allowed", {}, {}},
         {"window list", {P::WindowList}, {"Window box"}},
         {"command group list", {P::CommandGroupList}, {"Group box"}},
-        {"script", {P::ScriptCode}, {"Script tab"}},
+        {"script", {P::ScriptCode}, {"Script tab", "Script editor"}},
         {"options", {P::Options}, {"Options", "Options button"}},
         {"column setup", {P::ColumnSetup}, {"Edit titles", "Validation"}},
         {"delays", {P::MacroDelays}, {"Delays", "Delays button"}},

@@ -8,6 +8,8 @@
 #include "grid/ui/TfrmFind.h"
 #include "macro/ui/TfrmDelay.h"
 #include "macro/ui/TfrmOptions.h"
+#include "script/ui/ScriptEditor.h"
+#include "script/ui/ScriptTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <deque>
@@ -288,6 +291,55 @@ TEST_F(MainWindowTest, FindAndReplaceOnTheMainSheetWithTheirMessages) {
     EXPECT_EQ(Main().GetCells(1, 1), u"plum"_s);
     EXPECT_EQ(Main().GetCells(2, 2), u"plum pie"_s);
     EXPECT_EQ(Main().GetCells(1, 3), u"pear"_s);
+}
+
+TEST_F(MainWindowTest, InTheScriptTabFindSearchesTheScriptAndTheStatusBarShowsTheCaret) {
+    TypeInto(MainGrid(), 1, 1, u"apple"_s);
+    TypeInto(MainGrid(), 2, 2, u"pear"_s);
+    MainGrid()->FocusCell(2, 2);
+    ScriptTab* tab = window->scriptTab();
+    tab->ReplaceScript(u"<?php\necho 'Apple';\n"_s);
+    window->SetModified(false);
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    ScriptEditor* editor = tab->memPHPScript();
+    QLabel* status = test::Child<QLabel>(window.get(), u"pnlStatus1"_s);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_End);
+    EXPECT_EQ(status->text(), u" Line 2, Col 14"_s);
+
+    window->ShowFindDialog(false);
+    TfrmFind* find = test::Child<TfrmFind>(window.get(), u"frmFind"_s);
+    find->FindBox()->setText(u"apple"_s);
+    emit find->FindNext();
+    EXPECT_EQ(editor->selectedText(), u"Apple"_s);
+    EXPECT_EQ(Main().Current(), (CellPos{2, 2}));
+
+    window->ShowFindDialog(true);
+    TfrmFind* replace = test::Child<TfrmFind>(window.get(), u"frmReplace"_s);
+    replace->FindBox()->setText(u"apple"_s);
+    replace->ReplaceBox()->setText(u"pear"_s);
+    emit replace->ReplaceAll();
+    EXPECT_EQ(tab->Script(), u"<?php\necho 'pear';\n"_s);
+    EXPECT_EQ(window->Load().script, tab->Script());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(Main().GetCells(1, 1), u"apple"_s);
+    EXPECT_TRUE(state->told.isEmpty()) << state->told.join(u'\n').toStdString();
+
+    // The Edit menu's cut and paste work on the script where it has the focus.
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->setSelection(1, 5, 1, 11);
+    window->CutCommand();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"'pear'"_s);
+    EXPECT_EQ(tab->Script(), u"<?php\necho ;\n"_s);
+    window->PasteCommand();
+    EXPECT_EQ(tab->Script(), u"<?php\necho 'pear';\n"_s);
+
+    // Back on the Data tab the dialogs search the sheet again.
+    window->findChild<QTabWidget*>()->setCurrentIndex(0);
+    emit find->FindNext();
+    EXPECT_EQ(Main().Current(), (CellPos{1, 1}));
+    EXPECT_TRUE(state->told.isEmpty()) << state->told.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, ImportDataFillsTheActiveSheetFromRowOne) {

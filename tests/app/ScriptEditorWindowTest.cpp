@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -53,8 +54,20 @@ protected:
     }
     void Touch(const QString& name) const { Write(name, QByteArray()); }
     bool Exists(const QString& name) const { return QFileInfo::exists(control + u'/' + name); }
-    static QString EditFile() {
-        return AppPaths::forRunningProgram().installationFileToWrite(u"PHP/qveditfile.php"_s);
+    // The file of the current or last edit: one of this run's own in the PHP folder.
+    QString EditFile() const {
+        const QString file = Editor().EditFile();
+        const QString phpFolder = QFileInfo(AppPaths::forRunningProgram().installationFileToWrite(
+                                                u"PHP/qveditfile.php"_s))
+                                      .absolutePath();
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                           QRegularExpression::escape(phpFolder) +
+                                           u"/qveditfile-%1-[0-9a-f]+\\.php"_s.arg(
+                                               QCoreApplication::applicationPid())))
+                        .match(file)
+                        .hasMatch())
+            << file.toStdString();
+        return file;
     }
     ExternalScriptEditor& Editor() const { return window->scriptCommands().ExternalEditor(); }
     bool Locked() const {

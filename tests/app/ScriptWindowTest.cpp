@@ -142,8 +142,10 @@ TEST_F(ScriptWindowTest, AScriptThatDoesNotParseEndsWithItsErrorShown) {
         return !state->told.isEmpty() && !ScriptErrors().filter(u"Parse error"_s).isEmpty();
     }));
     EXPECT_EQ(state->told, QStringList{u"Quorvane: PHP script has unexpectedly terminated!"_s});
-    EXPECT_FALSE(ScriptErrors().filter(u"Parse error"_s).isEmpty())
-        << ScriptErrors().join(u'\n').toStdString();
+    const QStringList parseErrors = ScriptErrors().filter(u"Parse error"_s);
+    ASSERT_FALSE(parseErrors.isEmpty()) << ScriptErrors().join(u'\n').toStdString();
+    // php's own words name the script's line, which a double click goes to.
+    EXPECT_EQ(ScriptTab::ScriptLineOf(parseErrors.first()), 2) << parseErrors.first().toStdString();
     window->Load().options.enableMacro = false;
     window->EnableByMode();
     EXPECT_EQ(Controls(), kStopped);
@@ -245,10 +247,11 @@ TEST_F(ScriptWindowTest, OpeningAFileAsksOnceBeforeItsScriptStarts) {
     const QString path = SaveLoadWithScript(u"orders.qvn"_s, kEchoScript);
     const QString question = u"Quorvane: "_s + ScriptStartConsent::Question(path);
 
-    // Asked, and No: the script is there, not running.
+    // Asked, and No: the script is there, not running. Enter answers No.
     state->answers.push_back(QMessageBox::No);
     window->OpenLoadFile(path);
     EXPECT_EQ(state->asked, QStringList{question});
+    EXPECT_EQ(state->defaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
     EXPECT_FALSE(Host().IsRunning());
     EXPECT_TRUE(ScriptHost::StartsWithPhpTag(Tab()->Script()));
 
@@ -263,6 +266,8 @@ TEST_F(ScriptWindowTest, OpeningAFileAsksOnceBeforeItsScriptStarts) {
     state->answers.push_back(QMessageBox::Yes);
     window->OpenLoadFile(path);
     EXPECT_EQ(state->asked, (QStringList{question, question}));
+    EXPECT_EQ(state->defaultButtons,
+              (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No}));
     ASSERT_TRUE(Host().IsRunning());
     EXPECT_EQ(ConsoleInfo(), QStringList{u"OnOpenFile"_s});
     EXPECT_FALSE(window->Modified());
@@ -333,6 +338,43 @@ TEST_F(ScriptWindowTest, StartLoadSendsTheLoadsEventsToTheScript) {
                            u"OnCell(1,2)"_s, u"OnRow(2)"_s, u"OnCompleteLoad"_s}));
 }
 
+TEST_F(ScriptWindowTest, AScriptThatEndsDuringTheLoadStopsItBeforeTheNextRow) {
+    LoadDocument& load = window->Load();
+    load.commands = CommandTable::fromLines(
+        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
+    load.commandGroup = u"Generic Window"_s;
+    load.targetWindow = u"Orders"_s;
+    load.delays.cellDelay = 0;
+    load.delays.formDelay = 0;
+    load.delays.keyHold = 0;
+    load.delays.systemHold = 0;
+    load.options.progressBar = false;
+    window->SetLoadDesktop(test::MemoryLoadDesktop(u"Orders"_s));
+    load.main().SetCells(1, 1, u"first"_s);
+    load.main().SetCells(1, 2, u"second"_s);
+
+    QString script = kEchoScript;
+    script.replace(u"    fwrite(STDOUT, \"DONE\\x1C\");"_s,
+                   u"    if ($m === 'OnRow(1)') {\n        fwrite(STDERR, \"giving up\\n\");\n"
+                   "        exit(5);\n    }\n    fwrite(STDOUT, \"DONE\\x1C\");"_s);
+    ASSERT_NE(script, kEchoScript);
+    Type(script);
+    Item(u"mnuStartScript"_s)->trigger();
+    ASSERT_TRUE(Host().IsRunning());
+    test::WhenShown(u"frmSelection"_s,
+                    [](QWidget* dialog) { dialog->findChild<QPushButton*>(u"btnOK"_s)->click(); });
+    const LoadReport report = window->mnuSendDataClick();
+    EXPECT_TRUE(report.ran);
+    EXPECT_EQ(report.result, LoadResult::Failed);
+    EXPECT_TRUE(report.errorText.startsWith(
+        u"The PHP script ended unexpectedly (exit status 5).\nIt said:\ngiving up"_s))
+        << report.errorText.toStdString();
+    EXPECT_TRUE(report.text.contains(u"Stopped at: main sheet, row 2"_s))
+        << report.text.toStdString();
+    EXPECT_EQ(report.rows, 1);
+    EXPECT_FALSE(ConsoleInfo().contains(u"OnCell(1,2)"_s));
+}
+
 TEST_F(ScriptWindowTest, TheScriptsDialogsAreTheProgramsOwn) {
     Type(uR"(<?php
 $in = fopen('php://stdin', 'r');
@@ -384,7 +426,7 @@ TEST_F(ScriptWindowTest, LeavingTheEditedScriptOffersARestart) {
     Tabs()->setCurrentWidget(Tab());
     ScriptEditor* editor = Tab()->memPHPScript();
     editor->setFocus(Qt::OtherFocusReason);
-    editor->moveCursor(QTextCursor::End);
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor, u"// more"_s);
     state->answers.push_back(QMessageBox::Yes);
     Tab()->memPHPErrors()->setFocus(Qt::OtherFocusReason);
@@ -394,11 +436,24 @@ TEST_F(ScriptWindowTest, LeavingTheEditedScriptOffersARestart) {
         QStringList{u"Quorvane: The PHP scipt has changed. Load and run the updated script?"_s});
     ASSERT_TRUE(Host().IsRunning());
     EXPECT_NE(Host().ProcessId(), before);
+    EXPECT_FALSE(editor->isUndoAvailable());
     // The change is taken: leaving the editor again asks nothing.
     editor->setFocus(Qt::OtherFocusReason);
     Tab()->memPHPErrors()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(state->asked.size(), 1);
+
+    // A change left while no script runs asks nothing and cannot be undone afterwards.
+    Item(u"mnuStopScript"_s)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !Host().IsRunning(); }));
+    editor->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editor, u"// stopped"_s);
+    ASSERT_TRUE(editor->isUndoAvailable());
+    Tab()->memPHPErrors()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(state->asked.size(), 1);
+    EXPECT_FALSE(editor->isUndoAvailable());
+    EXPECT_TRUE(Tab()->Script().endsWith(u"// more// stopped"_s));
 }
 
 TEST_F(ScriptWindowTest, TheTemplateIsOfferedForAnEmptyScriptAndReplacesOnlyWhenConfirmed) {

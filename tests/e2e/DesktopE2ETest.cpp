@@ -281,10 +281,14 @@ TEST_P(DesktopE2E, RecorderKeyHookReportsKeysTextAndRepeats) {
         user->Sync();
     };
     const quint32 b = desktop->KeyForCharacter(U'b')->layoutCode;
+    // Two connections: the server takes the requests of each in order, not of both. Each key
+    // waits until the one before it has been seen.
     desktop->KeyDown({Key::LeftShift, 0}, {});
+    ASSERT_TRUE(Eventually([&] { return keys.size() >= 1; }));
     press(b, true);
     press(b, true);
     press(b, false);
+    ASSERT_TRUE(Eventually([&] { return keys.size() >= 4; }));
     desktop->KeyUp({Key::LeftShift, 0}, {});
     desktop->KeyDown({FunctionKey(5), 0}, {});
     desktop->KeyUp({FunctionKey(5), 0}, {});

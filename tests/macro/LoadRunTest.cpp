@@ -466,6 +466,7 @@ TEST_F(LoadRunTest, ScriptCommandsAndHooksGoToARunningScriptOnly) {
 
     // Without a script the call is not typed into the target: the load stops at that cell.
     script.running = false;
+    Runner().Prepare(); // a load that begins without the script
     script.calls.clear();
     seen.clear();
     load.main().SetCells(1, 2, u"before"_s);
@@ -476,8 +477,10 @@ TEST_F(LoadRunTest, ScriptCommandsAndHooksGoToARunningScriptOnly) {
     EXPECT_EQ(seen, QStringList{u"paste:before"_s});
     EXPECT_EQ(failure, u"The cell 'php(check)' (main sheet, column 2, row 2) calls the script, but "
                        "no script is running."_s);
+    EXPECT_TRUE(Runner().stoppedForScript());
 
     script.running = true;
+    Runner().Prepare();
     script.calls.clear();
     load.header().SetCells(2, 1, u"h"_s);
     QString error;
@@ -485,6 +488,64 @@ TEST_F(LoadRunTest, ScriptCommandsAndHooksGoToARunningScriptOnly) {
     // An empty cell is processed too.
     EXPECT_EQ(script.calls,
               (QStringList{u"OnHeaderCell(1,1)"_s, u"OnHeaderCell(2,1)"_s, u"OnHeaderRow(1)"_s}));
+}
+
+TEST_F(LoadRunTest, AScriptThatFailsOrEndsDuringTheLoadStopsItBeforeTheNextKey) {
+    struct Case {
+        const char* name;
+        QString failure; // set by the script during the first cell's event; empty: it ends
+        QString error;
+    };
+    const Case cases[] = {
+        {"fails",
+         u"The PHP script ended unexpectedly (exit status 255).\nIt said:\nPHP Fatal "
+         "error:  Uncaught Error in qvtempfile.php on line 4"_s,
+         u"The PHP script ended unexpectedly (exit status 255).\nIt said:\nPHP Fatal error:  "
+         "Uncaught Error in qvtempfile.php on line 4"_s},
+        {"ends", QString(), u"The load's PHP script was stopped during the load."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load.main().ClearGrid();
+        Row(1, {u"a"_s, u"b"_s});
+        Row(2, {u"c"_s});
+        script.running = true;
+        script.failure.clear();
+        Runner().Prepare();
+        seen.clear();
+        script.onCall = [&](const QString& call) {
+            if (call == u"OnCell(1,1)") {
+                script.failure = c.failure;
+                script.running = !c.failure.isEmpty();
+            }
+        };
+        QString error;
+        EXPECT_EQ(Run(1, 2, &error), LoadResult::Failed);
+        EXPECT_EQ(seen, QStringList{u"paste:a"_s});
+        EXPECT_EQ(error, c.error);
+        ASSERT_TRUE(Runner().stopPoint());
+        EXPECT_EQ(Runner().stopPoint()->row, 1);
+    }
+    script.onCall = nullptr;
+    script.failure.clear();
+    script.running = true;
+
+    // A PHP( cell whose call fails: the next cell is not sent.
+    load.main().ClearGrid();
+    Row(1, {u"PHP(check)"_s, u"after"_s});
+    Runner().Prepare();
+    seen.clear();
+    script.onCall = [&](const QString& call) {
+        if (call == u"check") {
+            script.failure = u"The PHP script did not answer the event 'check' within 2 seconds."_s;
+        }
+    };
+    QString error;
+    EXPECT_EQ(Run(1, 1, &error), LoadResult::Failed);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(error, script.failure);
+    script.onCall = nullptr;
+    script.failure.clear();
 }
 
 // --- Step mode ------------------------------------------------------------------------------
@@ -688,6 +749,45 @@ TEST_F(StartLoadTest, RunsTheThreeSheetsInOrderAndReports) {
     EXPECT_FALSE(hooks.IsRunning(InputHooks::Hook::Esc));
 }
 
+TEST_F(StartLoadTest, AScriptThatFailsBeforeOrAtTheEndOfTheLoadMakesItAFailure) {
+    Row(1, {u"m1"_s});
+    const QString parse =
+        u"The PHP script ended unexpectedly (exit status 255).\nIt said:\nPHP Parse error:  "
+        "syntax error, unexpected end of file in qvtempfile.php on line 3"_s;
+    struct Case {
+        const char* name;
+        QString failingCall;
+        bool sent; // the cell went to the target
+    };
+    const Case cases[] = {
+        {"in OnStartLoad", u"OnStartLoad"_s, false},
+        {"in the last row's event", u"OnRow(1)"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        host.events.clear();
+        script.running = true;
+        script.failure.clear();
+        script.onCall = [&](const QString& call) {
+            if (call == c.failingCall) {
+                script.failure = parse;
+                script.running = false;
+            }
+        };
+        const LoadReport report = Start();
+        EXPECT_EQ(report.result, LoadResult::Failed);
+        EXPECT_EQ(report.errorText, parse);
+        EXPECT_TRUE(report.text.startsWith(u"Load stopped with an error\n\n"_s + parse))
+            << report.text.toStdString();
+        EXPECT_EQ(seen, c.sent ? QStringList{u"paste:m1"_s} : QStringList{});
+        EXPECT_TRUE(host.events.contains(u"report "_s + report.text));
+    }
+    script.onCall = nullptr;
+    script.failure.clear();
+    script.running = true;
+}
+
 TEST_F(StartLoadTest, TheReportedTimeIncludesTheClosingEventAndTheMainWindowsReturn) {
     Row(1, {u"m1"_s});
     struct SlowScript final : public ScriptEvents {
@@ -702,7 +802,9 @@ TEST_F(StartLoadTest, TheReportedTimeIncludesTheClosingEventAndTheMainWindowsRet
             }
         }
         bool MacroCancelled() const override { return false; }
+        QString MacroCancelReason() const override { return {}; }
         void ClearMacroCancel() override {}
+        QString FailureText() const override { return {}; }
     } slow(clock, host.events);
     LoadRunner other(
         load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks, &ui, &slow, nullptr});
@@ -781,7 +883,9 @@ TEST_F(StartLoadTest, DeclinedQuestionsAndNonMacroLoadsRunNothing) {
             base.cancel = base.cancel || call == u"OnStartLoad";
         }
         bool MacroCancelled() const override { return base.cancel; }
+        QString MacroCancelReason() const override { return {}; }
         void ClearMacroCancel() override { base.cancel = false; }
+        QString FailureText() const override { return {}; }
     } cancelling(script);
     LoadRunner other(load, LoadEnvironment{desktop, clipboard, counters, clock, &hooks, &ui,
                                            &cancelling, nullptr});

@@ -202,9 +202,9 @@ TEST(Package, NamesItsDependenciesAndHoldsTheDesktopFiles) {
     };
     const QString depends = field(u"Depends"_s);
     // Computed from the program's libraries, plus Qt's X11 platform plugin.
-    for (const char* library :
-         {"libqt6widgets6", "libqt6network6", "libqt6websockets6", "libqt6keychain1",
-          "libxcb-xtest0", "libxcb-xinput0", "libxcb-xfixes0", "qt6-qpa-plugins"}) {
+    for (const char* library : {"libqt6widgets6", "libqt6network6", "libqt6websockets6",
+                                "libqt6keychain1", "libqscintilla2-qt6-15", "libxcb-xtest0",
+                                "libxcb-xinput0", "libxcb-xfixes0", "qt6-qpa-plugins"}) {
         EXPECT_TRUE(depends.contains(QLatin1String(library)))
             << library << " in " << depends.toStdString();
     }
@@ -221,7 +221,8 @@ TEST(Package, NamesItsDependenciesAndHoldsTheDesktopFiles) {
           "./usr/share/icons/hicolor/256x256/apps/quorvane.png",
           "./usr/share/icons/hicolor/scalable/apps/quorvane.svg",
           "./usr/share/man/man1/quorvane.1.gz", "./usr/share/quorvane/commands.dat",
-          "./usr/share/quorvane/help/index.htm", "./usr/share/quorvane/demo/orders.qvn"}) {
+          "./usr/share/quorvane/help/index.htm", "./usr/share/quorvane/demo/orders.qvn",
+          "./usr/share/doc/quorvane/copyright"}) {
         EXPECT_TRUE(contents.contains(QLatin1String(file))) << file;
     }
 

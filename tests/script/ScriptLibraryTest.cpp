@@ -1,7 +1,7 @@
 // The PHP helper library that ships with the program (data/PHP/quorvane.php) and the template that
 // starts from it, run by the real host on the real php: events reach the functions named after
-// them, texts of any size and with the protocol's own separators cross both ways, a refused
-// command is an exception and leaves the conversation in step.
+// them, texts of any size and with the protocol's own separators and message end cross both
+// ways, a refused command is an exception and leaves the conversation in step.
 #include "ScriptLoadFixture.h"
 
 #include <QCryptographicHash>
@@ -145,16 +145,26 @@ qv_run();
 }
 
 TEST_F(ScriptLibraryTest, TextsOfAnySizeAndWithTheSeparatorsCrossBothWays) {
-    // Nine bytes with both separators, a quote and a two-byte letter, to 100 KiB and more: far
-    // beyond the 8 KiB at which a line-based read of php gives up.
+    // Eleven bytes with the separators, the message end, the escape byte, a quote and a two-byte
+    // letter, to 100 KiB and more: far beyond the 8 KiB at which a line-based read of php gives
+    // up.
     QString large;
     while (large.toUtf8().size() < 100 * 1024) {
         large += U("ab\x1F"
                    "c\"d\x1E"
-                   "é");
+                   "é\x1C\x1D");
     }
     const QStringList values = {
+        U("\x1C\x1D\x1E\x1F\""),
         U("plain"),
+        U("message\x1C"
+          "end"),
+        U("escape\x1D"
+          "byte"),
+        U("\x1D"
+          "C as if escaped"),
+        U("\"\x1D"
+          "F\x1F\""),
         U("field\x1Fseparator"),
         U("list\x1Eseparator"),
         U("\"begins with a quote"),
@@ -171,7 +181,10 @@ TEST_F(ScriptLibraryTest, TextsOfAnySizeAndWithTheSeparatorsCrossBothWays) {
     };
     Row(load.main(), 1, values);
     Row(load.main(), 3, {U("old"), U("old"), U("old"), U("old"), U("old")});
-    Row(load.main(), 4, {U("\"q\""), U("x\x1Fy"), U(""), U("ü")});
+    Row(load.main(), 4,
+        {U("\"q\""), U("x\x1Fy"), U(""), U("ü"),
+         U("a\x1C"
+           "b\x1D")});
 
     Start(U(R"php(<?php
 require_once 'quorvane.php';
@@ -186,15 +199,22 @@ function OnOpenFile()
     }
     // A list whose first item is quoted and holds the list separator, and whose last is empty
     // after another quoted one.
-    qv_setrowdata(QV_MAIN, 3, ["\"q\x1Ei\"", '', "x\x1Fy", "é\x1Ez", '']);
+    qv_setrowdata(QV_MAIN, 3, ["\"q\x1Ei\"", '', "x\x1Fy", "é\x1Ez", "\x1C\x1D", '']);
     // An empty last argument after a quoted one.
-    qv_msg(var_export(qv_inputquery('Caption', "prompt\x1Fwith separator", ''), true));
-    qv_msg(bin2hex(json_encode(array_slice(qv_getrowdata(QV_MAIN, 4), 0, 4))));
+    qv_msg(bin2hex(qv_inputquery('Caption', "\"prompt\x1Fwith\x1Cseparators", '')));
+    qv_msg(bin2hex(json_encode(array_slice(qv_getrowdata(QV_MAIN, 4), 0, 5))));
+    // Whole rows and columns read and written back.
+    qv_setrowdata(QV_MAIN, 5, qv_getrowdata(QV_MAIN, 1));
+    qv_setcoldata(QV_MAIN, %2, qv_getcoldata(QV_MAIN, 1));
 }
 
 qv_run();
 )php")
-              .arg(values.size()));
+              .arg(values.size())
+              .arg(values.size() + 1));
+    const QString typed = U("typed\x1C\x1D"
+                            "E\x1F");
+    surface.inputAnswer = typed;
     Call(U("OnOpenFile"));
 
     QStringList digests;
@@ -204,15 +224,78 @@ qv_run();
     ASSERT_EQ(info.size(), values.size() + 2) << info.join(u'\n').toStdString();
     EXPECT_EQ(info.mid(0, values.size()), digests);
     EXPECT_EQ(RowOf(load.main(), 2, int(values.size())), values);
-    EXPECT_EQ(RowOf(load.main(), 3, 5),
-              (QStringList{U("\"q\x1Ei\""), U(""), U("x\x1Fy"), U("é\x1Ez"), U("")}));
-    EXPECT_EQ(surface.calls, QStringList{U("query Caption|prompt\x1Fwith separator|")});
-    EXPECT_EQ(info[values.size()], U("NULL"));
+    EXPECT_EQ(RowOf(load.main(), 3, 6), (QStringList{U("\"q\x1Ei\""), U(""), U("x\x1Fy"),
+                                                     U("é\x1Ez"), U("\x1C\x1D"), U("")}));
+    EXPECT_EQ(surface.calls, QStringList{U("query Caption|\"prompt\x1Fwith\x1Cseparators|")});
+    EXPECT_EQ(info[values.size()], QString::fromLatin1(typed.toUtf8().toHex()));
     const QJsonArray row4 =
         QJsonDocument::fromJson(QByteArray::fromHex(info.back().toLatin1())).array();
-    EXPECT_EQ(row4.toVariantList(), (QVariantList{U("\"q\""), U("x\x1Fy"), U(""), U("ü")}));
+    EXPECT_EQ(row4.toVariantList(), (QVariantList{U("\"q\""), U("x\x1Fy"), U(""), U("ü"),
+                                                  U("a\x1C"
+                                                    "b\x1D")}));
+    EXPECT_EQ(RowOf(load.main(), 5, int(values.size())), values);
+    const int copy = int(values.size()) + 1;
+    ASSERT_EQ(load.main().LastRow(), 5);
+    for (int row = 1; row <= 5; ++row) {
+        EXPECT_EQ(load.main().GetCells(copy, row), load.main().GetCells(1, row)) << row;
+    }
     EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(ScriptLibraryTest, ACellHoldingTheMessageEndCannotSmuggleACommandOrAnEvent) {
+    Start(U(R"php(<?php
+require_once 'quorvane.php';
+
+function OnOpenFile()
+{
+    qv_setcelldata(QV_MAIN, 2, 1, "Order 17\x1CCLRGRD\x1F1");
+    qv_msg(bin2hex(qv_getcelldata(QV_MAIN, 2, 1)));
+    qv_msg(bin2hex(qv_getcelldata(QV_MAIN, 1, 2)));
+    qv_msg('last row ' . qv_getlastrow() . ', last col ' . qv_getlastcol());
+}
+
+function OnSaveFile()
+{
+    qv_msg('save');
+}
+
+function Note($text)
+{
+    qv_msg('note ' . bin2hex($text));
+}
+
+qv_run();
+)php"));
+    const QString injected = U("Order 17\x1C"
+                               "CLRGRD\x1F"
+                               "1");
+    // Read back, this cell would end the answer early and leave "OnSaveFile" to be taken for
+    // the next event.
+    const QString phantom = U("x\x1COnSaveFile\x1C");
+    const QString call = U("PHP(Note(a\x1C"
+                           "DONE\x1C"
+                           "b))");
+    Row(load.main(), 1, {U("a1"), U("b1"), U("c1")});
+    Row(load.main(), 2, {phantom, U("b2"), call});
+
+    Call(U("OnOpenFile"));
+    const LoadReport report = StartLoad();
+
+    const auto hex = [](const QString& text) {
+        return QString::fromLatin1(text.toUtf8().toHex());
+    };
+    EXPECT_EQ(info, (QStringList{hex(injected), hex(phantom), U("last row 2, last col 3"),
+                                 U("note ") + hex(U("a\x1C"
+                                                    "DONE\x1C"
+                                                    "b"))}));
+    EXPECT_EQ(RowOf(load.main(), 1, 3), (QStringList{U("a1"), injected, U("c1")}));
+    EXPECT_EQ(RowOf(load.main(), 2, 3), (QStringList{phantom, U("b2"), call}));
+    EXPECT_EQ(report.result, LoadResult::Completed);
+    EXPECT_EQ(pasted, (QStringList{U("a1"), injected, U("c1"), phantom, U("b2")}));
+    EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(host.IsRunning());
 }
 
 TEST_F(ScriptLibraryTest, ARefusedCommandIsAnExceptionAndTheConversationStaysInStep) {
@@ -324,23 +407,27 @@ TEST_F(ScriptLibraryTest, TheUserGuidesExampleChecksEachRowBeforeTheLoad) {
     EXPECT_TRUE(pasted.isEmpty());
     EXPECT_EQ(surface.calls, QStringList{U("box 2 of 3 rows have a problem: see the Status "
                                            "column.|Order check|48")});
+    EXPECT_EQ(host.MacroCancelReason(), U("2 of 3 rows have a problem: see the Status column."));
     EXPECT_EQ(RowOf(load.main(), 0, 4).last(), U("Status"));
     EXPECT_EQ(load.main().GetCells(4, 1), U("OK"));
     EXPECT_EQ(load.main().GetCells(4, 2), U("item code \"ab-1\" is not like AB-1234"));
     EXPECT_EQ(load.main().GetCells(4, 3), U("the quantity is not a whole number above 0"));
 
-    // Corrected, and loaded without the Status column as the guide says.
+    // Corrected: the whole sheet is loaded, and the statuses of the check are not sent.
     load.main().SetCells(1, 2, U("AB-0001"));
     load.main().SetCells(2, 3, U("5"));
-    scope.answer = [](LoadParamsRec& params) {
-        params.mainLastCol = 3;
-        return true;
-    };
-    EXPECT_EQ(StartLoad().result, LoadResult::Completed);
+    const LoadReport report = StartLoad();
+    EXPECT_TRUE(report.ran);
+    EXPECT_EQ(report.result, LoadResult::Completed);
     EXPECT_EQ(pasted, (QStringList{U("AB-1234"), U("2"), U("9.50"), U("AB-0001"), U("3"), U("1"),
                                    U("CD-5678"), U("5"), U("2")}));
     EXPECT_EQ(load.main().GetCells(4, 1), U("Loaded"));
     EXPECT_EQ(load.main().GetCells(4, 3), U("Loaded"));
+    // Loaded again, the earlier statuses stay out of the target too.
+    pasted.clear();
+    EXPECT_EQ(StartLoad().result, LoadResult::Completed);
+    EXPECT_EQ(pasted.size(), 9);
+    EXPECT_FALSE(pasted.contains(U("Loaded")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(tabLines.isEmpty()) << tabLines.join(u'\n').toStdString();
 }

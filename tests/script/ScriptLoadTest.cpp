@@ -52,20 +52,28 @@ TEST_F(ScriptLoadTest, CancelMacroDuringOnStartLoadSkipsTheKeystrokeLoad) {
     EXPECT_EQ(loadHost.events.last(), U("enable"));
 }
 
-TEST_F(ScriptLoadTest, AScriptEndingMidLoadLetsTheLoadFinishWithoutIt) {
+TEST_F(ScriptLoadTest, AScriptEndingMidLoadStopsItBeforeTheNextCell) {
     StartHarness(QStringLiteral("$cfg['exitOn'] = 'OnCell(2,1)';"));
     Rows({{U("a1"), U("b1")}, {U("a2"), U("b2")}});
     const LoadReport report = StartLoad();
-    EXPECT_EQ(report.result, LoadResult::Completed);
+    EXPECT_EQ(report.result, LoadResult::Failed);
+    EXPECT_EQ(report.errorText, U("The PHP script ended unexpectedly (exit status 3)."));
     EXPECT_EQ(info, (QStringList{U("EV:OnStartLoad"), U("EV:OnCell(1,1)")}));
     EXPECT_EQ(stops, QStringList{U("PHP script has unexpectedly terminated!")});
-    EXPECT_EQ(pasted, (QStringList{U("a1"), U("b1"), U("a2"), U("b2")}));
+    // The cell whose event the script never answered was sent, and with it its row; nothing
+    // after it. What is left begins with the next row (sending row 1 again would double it).
+    EXPECT_EQ(pasted, (QStringList{U("a1"), U("b1")}));
+    ASSERT_TRUE(report.continuation);
+    EXPECT_EQ(report.continuation->firstRow, 2);
 }
 
-TEST_F(ScriptLoadTest, AScriptEndingDuringOnStartLoadCancelsStartLoad) {
+TEST_F(ScriptLoadTest, AScriptEndingDuringOnStartLoadSendsNothingAndSaysWhy) {
     StartHarness(QStringLiteral("$cfg['exitOn'] = 'OnStartLoad';"));
     Rows({{U("a1")}});
-    EXPECT_FALSE(StartLoad().ran);
+    const LoadReport report = StartLoad();
+    EXPECT_FALSE(report.ran);
+    EXPECT_EQ(report.result, LoadResult::Failed);
+    EXPECT_EQ(report.errorText, U("The PHP script ended unexpectedly (exit status 3)."));
     EXPECT_TRUE(pasted.isEmpty());
     EXPECT_EQ(stops, QStringList{U("PHP script has unexpectedly terminated!")});
 }

@@ -1,10 +1,13 @@
-// Cutting a script's output into messages, and reading a message's fields and numbers.
+// Cutting a script's output into messages, reading a message's fields and numbers, and the
+// escape that lets a text hold the bytes that cut messages.
 #include "script/ScriptMessageSplitter.h"
 
+#include "core/ScriptTextEscape.h"
 #include "script/ScriptFields.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace qv {
 namespace {
@@ -128,6 +131,125 @@ TEST(ScriptFields, FieldsAndListsFollowTheDelimitedTextRules) {
                                              "1"))
                      .Text(2),
                  ScriptCommandFailure);
+}
+
+TEST(ScriptTextEscape, ATextEscapesWhatWouldCutItWhereItStands) {
+    struct Case {
+        const char* name;
+        const char* text;
+        // The wire alone, as one field of several, as an item of a list answer, as an item of a
+        // list field.
+        const char* wires[4];
+    };
+    const Case cases[] = {
+        {"plain text is unchanged",
+         "Order \"17\" \xC3\xBC",
+         {"Order \"17\" \xC3\xBC", "Order \"17\" \xC3\xBC", "Order \"17\" \xC3\xBC",
+          "Order \"17\" \xC3\xBC"}},
+        {"the message end and the escape byte everywhere",
+         "a\x1C"
+         "b\x1D"
+         "c",
+         {"a\x1D"
+          "Cb\x1D"
+          "Dc",
+          "a\x1D"
+          "Cb\x1D"
+          "Dc",
+          "a\x1D"
+          "Cb\x1D"
+          "Dc",
+          "a\x1D"
+          "Cb\x1D"
+          "Dc"}},
+        {"the field separator where fields are cut",
+         "f\x1Fg",
+         {"f\x1Fg",
+          "f\x1D"
+          "Fg",
+          "f\x1Fg",
+          "f\x1D"
+          "Fg"}},
+        {"the list separator where items are cut",
+         "l\x1Em",
+         {"l\x1Em", "l\x1Em",
+          "l\x1D"
+          "Em",
+          "l\x1D"
+          "Em"}},
+        {"an escape byte before its own letter",
+         "\x1D"
+         "C",
+         {"\x1D"
+          "DC",
+          "\x1D"
+          "DC",
+          "\x1D"
+          "DC",
+          "\x1D"
+          "DC"}},
+    };
+    const QStringView places[4] = {ScriptTextEscape::kAlone, ScriptTextEscape::kField,
+                                   ScriptTextEscape::kItemAlone, ScriptTextEscape::kItem};
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (int place = 0; place < 4; ++place) {
+            SCOPED_TRACE(std::string(c.name) + ", place " + std::to_string(place));
+            const QString wire = QString::fromUtf8(c.wires[place]);
+            EXPECT_EQ(ScriptTextEscape::Encode(text, places[place]), wire);
+            EXPECT_EQ(ScriptTextEscape::Decode(wire), text);
+        }
+    }
+}
+
+TEST(ScriptFields, TextsAreDecodedOnlyAfterTheMessageAndItsListsAreCut) {
+    struct Case {
+        const char* name;
+        const char* wire;
+        const char* text;
+        // Whether the wire can be a list item too (it holds no raw separator).
+        bool item = true;
+    };
+    const Case cases[] = {
+        {"escaped separators are text, not cuts",
+         "a\x1D"
+         "Fb\x1D"
+         "Ec",
+         "a\x1F"
+         "b\x1E"
+         "c"},
+        {"an escaped message end",
+         "x\x1D"
+         "Cy",
+         "x\x1Cy"},
+        {"an escaped escape before a letter is not an escape",
+         "\x1D"
+         "DC",
+         "\x1D"
+         "C"},
+        {"a lone escape byte, or one before another letter, stays",
+         "\x1Dx\x1D"
+         "c\x1D",
+         "\x1Dx\x1D"
+         "c\x1D"},
+        {"a raw list separator in a text field stays", "p\x1Eq", "p\x1Eq", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wire = QString::fromUtf8(c.wire);
+        const QString text = QString::fromUtf8(c.text);
+        const ScriptFields f(QStringLiteral("SETCELLDATA\x1F") + wire +
+                             QStringLiteral("\x1F"
+                                            "1"));
+        ASSERT_EQ(f.size(), 3);
+        EXPECT_EQ(f.Text(1), text);
+        EXPECT_EQ(f.Number(2), 1);
+        if (c.item) {
+            EXPECT_EQ(
+                ScriptFields(QStringLiteral("L\x1F") + wire + u'\x1E' + wire + u'\x1E').List(1),
+                (QStringList{text, text, QString()}));
+        }
+    }
 }
 
 TEST(ScriptFields, NumbersAreDecimalWholeNumbers) {

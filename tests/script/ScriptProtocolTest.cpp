@@ -525,6 +525,167 @@ TEST_F(ProtocolTable, SheetContents) {
     });
 }
 
+TEST_F(ProtocolTable, TextsHoldingTheControlBytesCrossEscapedAndKeepTheConversationInStep) {
+    // Each text, and how it travels: alone (a cell's answer), as one field of several, as an
+    // item of a list answer (a row's cells), as an item of a list field the script sends.
+    struct Text {
+        const char* name;
+        QString text;
+        QString alone;
+        QString field;
+        QString answerItem;
+        QString item;
+    };
+    const Text texts[] = {
+        {"a command hidden behind a message end",
+         U("Order 17\x1C"
+           "CLRGRD\x1F"
+           "1"),
+         U("Order 17\x1D"
+           "CCLRGRD\x1F"
+           "1"),
+         U("Order 17\x1D"
+           "CCLRGRD\x1D"
+           "F1"),
+         U("Order 17\x1D"
+           "CCLRGRD\x1F"
+           "1"),
+         U("Order 17\x1D"
+           "CCLRGRD\x1D"
+           "F1")},
+        {"every control byte between quotes", U("\"\x1C\x1D\x1E\x1F\"x"),
+         U("\"\x1D"
+           "C\x1D"
+           "D\x1E\x1F\"x"),
+         U("\"\x1D"
+           "C\x1D"
+           "D\x1E\x1D"
+           "F\"x"),
+         U("\"\x1D"
+           "C\x1D"
+           "D\x1D"
+           "E\x1F\"x"),
+         U("\"\x1D"
+           "C\x1D"
+           "D\x1D"
+           "E\x1D"
+           "F\"x")},
+        {"the escape byte before its own letters",
+         U("\x1D"
+           "E\x1D"),
+         U("\x1D"
+           "DE\x1D"
+           "D"),
+         U("\x1D"
+           "DE\x1D"
+           "D"),
+         U("\x1D"
+           "DE\x1D"
+           "D"),
+         U("\x1D"
+           "DE\x1D"
+           "D")},
+        {"plain text with quotes is unchanged", U("Grüße \"ok\""), U("Grüße \"ok\""),
+         U("Grüße \"ok\""), U("Grüße \"ok\""), U("Grüße \"ok\"")},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.name);
+        // As the helper library writes a field or item: quoted when it begins with a quote.
+        const auto quoted = [](const QByteArray& text) {
+            return text.startsWith('"') ? '"' + text + '"' : text;
+        };
+        const QByteArray field = quoted(t.field.toUtf8());
+        const QByteArray item = quoted(t.item.toUtf8());
+        const QByteArray list = quoted(item + "\x1E" + item);
+        Run({
+            {"GETCELLDATA",
+             M({"GETCELLDATA", "2", "1", "1"}),
+             {t.alone},
+             false,
+             [&] {
+                 load.main().SetCells(2, 1, t.text);
+             }},
+            {"GETROWDATA",
+             M({"GETROWDATA", "1", "1"}),
+             {U("a1\x1E") + t.answerItem +
+              U("\x1E"
+                "c1")},
+             false,
+             [&] {
+                 load.main().SetCells(2, 1, t.text);
+             }},
+            {"GETCOLDATA",
+             M({"GETCOLDATA", "2", "1"}),
+             {t.answerItem + U("\x1E"
+                               "b2")},
+             false,
+             [&] {
+                 load.main().SetCells(2, 1, t.text);
+             }},
+            {"INPUTBOX",
+             M({"INPUTBOX", "C", "P", ""}),
+             {t.alone},
+             false,
+             [&] {
+                 surface.inputAnswer = t.text;
+             }},
+            {"INPUTQUERY",
+             M({"INPUTQUERY", "C", "P", ""}),
+             {U("1\x1F") + t.field},
+             false,
+             [&] {
+                 surface.inputAnswer = t.text;
+             }},
+            {"LOV",
+             M({"LOV", "Pick", list}),
+             {U("1\x1F") + t.field},
+             false,
+             [&] {
+                 surface.listAnswer = {true, t.text};
+             },
+             [&](const Exchange&) {
+                 EXPECT_EQ(surface.calls, QStringList{U("lov Pick|") + t.text + u'/' + t.text});
+             }},
+            {"SETCELLDATA",
+             M({"SETCELLDATA", "2", "1", field, "1"}),
+             kOk,
+             false,
+             {},
+             [&](const Exchange&) {
+                 EXPECT_EQ(Cell(1, 2, 1), t.text);
+                 // Nothing else ran: the rest of the sheet is as it was.
+                 EXPECT_EQ(Cell(1, 1, 1) + Cell(1, 3, 2), U("a1c2"));
+             }},
+            {"SETROWDATA",
+             M({"SETROWDATA", "2", "1", list}),
+             kOk,
+             false,
+             {},
+             [&](const Exchange&) {
+                 EXPECT_EQ(load.main().GetRows(2).mid(1, 3),
+                           (QStringList{t.text, t.text, U("c2")}));
+             }},
+            {"SETCOLDATA of the last item",
+             M({"SETCOLDATA", "3", "1", "\x1E" + item}),
+             kOk,
+             false,
+             {},
+             [&](const Exchange&) {
+                 EXPECT_EQ(load.main().GetRows(2).mid(1, 3),
+                           (QStringList{U("a2"), U("b2"), t.text}));
+             }},
+            {"ERR",
+             M({"ERR", "<" + t.field.toUtf8() + ">"}),
+             {},
+             false,
+             {},
+             [&](const Exchange& x) {
+                 EXPECT_EQ(x.errors, QStringList{U("<") + t.text + u'>'});
+             }},
+        });
+    }
+}
+
 TEST_F(ProtocolTable, SheetSizes) {
     Reset();
     const QString rows = QString::number(load.main().RowCount());

@@ -14,11 +14,25 @@ class FakeScriptEvents final : public ScriptEvents {
 public:
     bool running = true;
     bool cancel = false;
+    QString cancelReason;
+    QString failure;
     QStringList calls;
+    // Called with each call, after it is recorded: the script's work during the call.
+    std::function<void(const QString&)> onCall;
     bool IsRunning() const override { return running; }
-    void CallScript(const QString& call) override { calls << call; }
+    void CallScript(const QString& call) override {
+        calls << call;
+        if (onCall) {
+            onCall(call);
+        }
+    }
     bool MacroCancelled() const override { return cancel; }
-    void ClearMacroCancel() override { cancel = false; }
+    QString MacroCancelReason() const override { return cancelReason; }
+    void ClearMacroCancel() override {
+        cancel = false;
+        cancelReason.clear();
+    }
+    QString FailureText() const override { return failure; }
 };
 
 } // namespace qv::test

@@ -28,6 +28,8 @@ public:
         QStringList textQuestions;
         // Every question and message in order: "caption [Yes/No]: text", "caption: text".
         QStringList boxes;
+        // The button Enter presses in each question; NoButton where the box leaves it to Qt.
+        QList<QMessageBox::StandardButton> defaultButtons;
         QStringList saveFilters;
         QString delimiter = QStringLiteral("\t");
     };
@@ -39,19 +41,14 @@ public:
     QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::Icon) override {
-        state_->asked << caption + QStringLiteral(": ") + text;
-        state_->boxes << caption + QStringLiteral(" [") + ButtonNames(buttons) +
-                             QStringLiteral("]: ") + text;
-        if (state_->answers.empty()) {
-            if (state_->otherAnswers) {
-                return *state_->otherAnswers;
-            }
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return QMessageBox::Cancel;
-        }
-        const auto answer = state_->answers.front();
-        state_->answers.pop_front();
-        return answer;
+        return Answer(text, caption, buttons, QMessageBox::NoButton);
+    }
+    QMessageBox::StandardButton AskWithDefault(QWidget*, const QString& text,
+                                               const QString& caption,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::Icon,
+                                               QMessageBox::StandardButton defaultButton) override {
+        return Answer(text, caption, buttons, defaultButton);
     }
     void Tell(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon) override {
         state_->told << caption + QStringLiteral(": ") + text;
@@ -93,6 +90,24 @@ public:
     QString Delimiter(QWidget*) override { return state_->delimiter; }
 
 private:
+    QMessageBox::StandardButton Answer(const QString& text, const QString& caption,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton) {
+        state_->asked << caption + QStringLiteral(": ") + text;
+        state_->defaultButtons << defaultButton;
+        state_->boxes << caption + QStringLiteral(" [") + ButtonNames(buttons) +
+                             QStringLiteral("]: ") + text;
+        if (state_->answers.empty()) {
+            if (state_->otherAnswers) {
+                return *state_->otherAnswers;
+            }
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return QMessageBox::Cancel;
+        }
+        const auto answer = state_->answers.front();
+        state_->answers.pop_front();
+        return answer;
+    }
     static QString ButtonNames(QMessageBox::StandardButtons buttons) {
         QStringList names;
         const std::pair<QMessageBox::StandardButton, const char*> known[] = {

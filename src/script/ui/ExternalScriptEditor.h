@@ -37,6 +37,8 @@ public:
     // The editor returned at once and the user ends the editing.
     bool WaitsForUser() const { return waitsForUser_; }
     const QString& EditorName() const { return launch_.name; }
+    // The file of the current (or last) edit.
+    const QString& EditFile() const { return editFile_; }
     QTimer* CheckTimer() const { return timer_; }
 
     // An editor process that ends within this time after its start is taken for one that handed

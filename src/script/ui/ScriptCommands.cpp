@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "macro/ui/TfrmProgress.h"
+#include "platform/RunFiles.h"
 #include "platform/SystemDesktop.h"
 #include "script/ScriptHost.h"
 #include "script/ui/EditingNotice.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +176,7 @@ void ScriptCommands::StartScript() {
             host_.CallScript(ScriptEventText::OnOpenFile.toString());
         }
     }
-    tab_.memPHPScript()->document()->clearUndoRedoStacks();
+    tab_.memPHPScript()->EmptyUndoBuffer();
 }
 
 void ScriptCommands::StopScript() {
@@ -233,8 +233,8 @@ void ScriptCommands::TabShown(bool scriptTab) {
 }
 
 void ScriptCommands::EditorLostFocus() {
-    QTextDocument* document = tab_.memPHPScript()->document();
-    if (!document->isUndoAvailable()) {
+    ScriptEditor* editor = tab_.memPHPScript();
+    if (!editor->isUndoAvailable()) {
         return;
     }
     if (host_.IsRunning() &&
@@ -242,7 +242,7 @@ void ScriptCommands::EditorLostFocus() {
         RestartScript();
         return;
     }
-    document->clearUndoRedoStacks();
+    editor->EmptyUndoBuffer();
 }
 
 QString ScriptCommands::EditorSettingKey() {
@@ -256,17 +256,30 @@ void ScriptCommands::EditInExternalEditor() {
     const QString setting = OpenSettings(SettingsScope::User)->value(EditorSettingKey()).toString();
     const QStringList command =
         EditorLaunch::ChosenCommand(setting, [] { return SystemTextEditorCommand(); });
-    const QString editFile =
+    // A file of this run's own beside where the shared name would be: two Quorvanes editing at
+    // once never read each other's saves.
+    const QString shared =
         AppPaths::forRunningProgram().installationFileToWrite(u"PHP/qveditfile.php"_s);
+    const QString folder = QFileInfo(shared).absolutePath();
+    RunFiles::RemoveStale(folder, u"qveditfile"_s, u"php"_s);
     QString problem;
+    const std::optional<QString> editFile =
+        RunFiles::Create(folder, u"qveditfile"_s, u"php"_s, &problem);
+    if (!editFile) {
+        Tell(u"Unable to write the file named below - the script cannot be edited.\n\n"_s + shared +
+             u"\n\n"_s + problem);
+        return;
+    }
     const std::optional<EditorLaunch> launch =
-        EditorLaunch::ForCommand(command, editFile, &problem);
+        EditorLaunch::ForCommand(command, *editFile, &problem);
     if (!launch) {
+        QFile::remove(*editFile);
         Tell(problem);
         return;
     }
-    problem = editor_->Start(*launch, editFile, tab_.Script());
+    problem = editor_->Start(*launch, *editFile, tab_.Script());
     if (!problem.isEmpty()) {
+        QFile::remove(*editFile);
         Tell(problem);
         return;
     }

@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,31 +61,34 @@ ScriptTab::ScriptTab(QWidget* parent) : QWidget(parent) {
 
     notice_ = new EditingNotice(this);
     editor_->installEventFilter(this);
+    errors_->viewport()->installEventFilter(this);
 
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!showing_) {
-            emit scriptEdited(editor_->toPlainText());
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (!quiet_) {
+            emit scriptEdited(editor_->text());
         }
     });
 }
 
 QString ScriptTab::Script() const {
-    return editor_->toPlainText();
+    return editor_->text();
 }
 
 void ScriptTab::ShowScript(const QString& text) {
-    const QScopedValueRollback guard(showing_, true);
-    editor_->setPlainText(text);
+    const QScopedValueRollback guard(quiet_, true);
+    editor_->ShowText(text);
 }
 
 void ScriptTab::ReplaceScript(const QString& text) {
-    if (text == editor_->toPlainText()) {
+    if (text == editor_->text()) {
         return;
     }
-    // As one edit, so that Undo brings the previous version back.
-    QTextCursor cursor(editor_->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    // Scintilla reports the removal and the insertion apart; the change is one.
+    {
+        const QScopedValueRollback guard(quiet_, true);
+        editor_->ReplaceText(text);
+    }
+    emit scriptEdited(editor_->text());
 }
 
 void ScriptTab::AddErrorLine(const QString& line) {
@@ -93,15 +99,57 @@ void ScriptTab::ClearErrors() {
     errors_->clear();
 }
 
+std::optional<int> ScriptTab::ScriptLineOf(const QString& errorLine) {
+    // The script's file after a folder separator, a blank or a quote, and its line as php writes
+    // it in messages ("on line N"), in "Uncaught ... in file:N" and in stack traces ("file(N)").
+    static const QRegularExpression named(uR"re((?:^|[\s/\\'"])qvtempfile(?:-[^\s/\\]*?)?\.php)re"
+                                          uR"re((?:\s+on\s+line\s+(\d+)|:(\d+)|\((\d+)\)))re"_s);
+    std::optional<int> line;
+    QRegularExpressionMatchIterator matches = named.globalMatch(errorLine);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        for (int group = 1; group <= 3; ++group) {
+            bool ok = false;
+            const int number = match.captured(group).toInt(&ok);
+            if (ok && number >= 1) {
+                line = number; // the last one named is the place of the error
+            }
+        }
+    }
+    return line;
+}
+
+bool ScriptTab::GoToErrorAt(const QPoint& position) {
+    const std::optional<int> line =
+        ScriptLineOf(errors_->cursorForPosition(position).block().text());
+    if (!line) {
+        return false;
+    }
+    editor_->GoToLine(*line);
+    editor_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void ScriptTab::LockForExternalEdit(const QString& editorName) {
-    editor_->setReadOnly(true);
+    externalEdit_ = true;
+    ApplyReadOnly();
     notice_->ShowFor(editorName);
     PlaceNotice();
 }
 
 void ScriptTab::UnlockAfterExternalEdit() {
     notice_->hide();
-    editor_->setReadOnly(false);
+    externalEdit_ = false;
+    ApplyReadOnly();
+}
+
+void ScriptTab::SetProtected(bool isProtected) {
+    protected_ = isProtected;
+    ApplyReadOnly();
+}
+
+void ScriptTab::ApplyReadOnly() {
+    editor_->setReadOnly(protected_ || externalEdit_);
 }
 
 void ScriptTab::OfferFinishEditing() {
@@ -117,6 +165,10 @@ void ScriptTab::resizeEvent(QResizeEvent* event) {
 bool ScriptTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         PlaceNotice();
+    }
+    if (watched == errors_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        GoToErrorAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

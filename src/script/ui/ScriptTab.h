@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QPlainTextEdit;
@@ -14,7 +15,8 @@ class ScriptEditor;
 
 // The main window's Script tab: the scripting toolbar, the script's editor, the list of the
 // script's errors below it and the notice shown over the editor while the script is edited in
-// the user's editor. The commands behind the buttons are ScriptCommands'.
+// the user's editor. A double click on an error that names a line of the script goes to that
+// line. The commands behind the buttons are ScriptCommands'.
 class ScriptTab : public QWidget {
     Q_OBJECT
 
@@ -38,10 +40,17 @@ public:
 
     void AddErrorLine(const QString& line);
     void ClearErrors();
+    // The line of the script that a line of php's error output names: "... in
+    // .../qvtempfile.php on line N", "qvtempfile.php:N" or "qvtempfile.php(N)" (also the file's
+    // per-run names, qvtempfile-<anything>.php); nothing for other files such as the helper
+    // library.
+    static std::optional<int> ScriptLineOf(const QString& errorLine);
 
     // While the script is edited in `editorName`, the editor here is read-only under the notice.
     void LockForExternalEdit(const QString& editorName);
     void UnlockAfterExternalEdit();
+    // A load whose protection takes the script away keeps the editor read-only.
+    void SetProtected(bool isProtected);
     // The user's editor returned at once: the notice offers "Finish editing".
     void OfferFinishEditing();
 
@@ -55,6 +64,8 @@ protected:
 
 private:
     void PlaceNotice();
+    void ApplyReadOnly();
+    bool GoToErrorAt(const QPoint& position);
 
     QToolBar* toolbar_ = nullptr;
     QAction* stop_ = nullptr;
@@ -65,7 +76,10 @@ private:
     ScriptEditor* editor_ = nullptr;
     QPlainTextEdit* errors_ = nullptr;
     EditingNotice* notice_ = nullptr;
-    bool showing_ = false;
+    // The program changes the text: the change is reported by ReplaceScript or not at all.
+    bool quiet_ = false;
+    bool protected_ = false;
+    bool externalEdit_ = false;
 };
 
 } // namespace qv

@@ -106,6 +106,13 @@ while (($message = qv_read()) !== null) {
         case 'WARN':
             echo $undefinedVariable;
             break;
+        case 'SLEEP': // answers late: after the given milliseconds
+            usleep((int)$arg * 1000);
+            qv_send("MSG\x1Fslept");
+            break;
+        case 'MUMBLE': // text without the end byte, and no DONE
+            qv_raw($arg);
+            continue 2;
         case 'NEVER': // no DONE for this event
             continue 2;
         case 'HANG': // reads nothing more, EXIT included
