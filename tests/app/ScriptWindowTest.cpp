@@ -45,6 +45,23 @@ while (($m = stream_get_line($in, 0, "\x1C")) !== false) {
 
 class ScriptWindowTest : public test::ScriptWindowFixture {
 protected:
+    // Two rows into a memory desktop's "Orders" window, nothing that waits.
+    void PrepareTwoRowLoad() {
+        LoadDocument& load = window->Load();
+        load.commands = CommandTable::fromLines(
+            {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
+        load.commandGroup = u"Generic Window"_s;
+        load.targetWindow = u"Orders"_s;
+        load.delays.cellDelay = 0;
+        load.delays.formDelay = 0;
+        load.delays.keyHold = 0;
+        load.delays.systemHold = 0;
+        load.options.progressBar = false;
+        window->SetLoadDesktop(test::MemoryLoadDesktop(u"Orders"_s));
+        load.main().SetCells(1, 1, u"first"_s);
+        load.main().SetCells(1, 2, u"second"_s);
+    }
+
     // The Script menu's items and the toolbar's buttons, and Start Load.
     QString Controls() const {
         const auto bit = [](bool on) {
@@ -313,19 +330,7 @@ TEST_F(ScriptWindowTest, WithoutTheAutomaticStartNothingIsAskedOrStarted) {
 }
 
 TEST_F(ScriptWindowTest, StartLoadSendsTheLoadsEventsToTheScript) {
-    LoadDocument& load = window->Load();
-    load.commands = CommandTable::fromLines(
-        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
-    load.commandGroup = u"Generic Window"_s;
-    load.targetWindow = u"Orders"_s;
-    load.delays.cellDelay = 0;
-    load.delays.formDelay = 0;
-    load.delays.keyHold = 0;
-    load.delays.systemHold = 0;
-    load.options.progressBar = false;
-    window->SetLoadDesktop(test::MemoryLoadDesktop(u"Orders"_s));
-    load.main().SetCells(1, 1, u"first"_s);
-    load.main().SetCells(1, 2, u"second"_s);
+    PrepareTwoRowLoad();
 
     Type(kEchoScript);
     Item(u"mnuStartScript"_s)->trigger();
@@ -339,19 +344,7 @@ TEST_F(ScriptWindowTest, StartLoadSendsTheLoadsEventsToTheScript) {
 }
 
 TEST_F(ScriptWindowTest, AScriptThatEndsDuringTheLoadStopsItBeforeTheNextRow) {
-    LoadDocument& load = window->Load();
-    load.commands = CommandTable::fromLines(
-        {u"Command\tGeneric Window\tDescription"_s, u"*SAVE\t\\^s\tSave"_s});
-    load.commandGroup = u"Generic Window"_s;
-    load.targetWindow = u"Orders"_s;
-    load.delays.cellDelay = 0;
-    load.delays.formDelay = 0;
-    load.delays.keyHold = 0;
-    load.delays.systemHold = 0;
-    load.options.progressBar = false;
-    window->SetLoadDesktop(test::MemoryLoadDesktop(u"Orders"_s));
-    load.main().SetCells(1, 1, u"first"_s);
-    load.main().SetCells(1, 2, u"second"_s);
+    PrepareTwoRowLoad();
 
     QString script = kEchoScript;
     script.replace(u"    fwrite(STDOUT, \"DONE\\x1C\");"_s,

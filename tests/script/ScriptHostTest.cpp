@@ -325,7 +325,8 @@ TEST_F(ScriptHostTest, FloodsAndOversizedOutputLeaveTheHostWorking) {
     EXPECT_TRUE(tabLines.isEmpty());
     // They are no commands: the first are shown, the rest summed up.
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.first(), U("The script wrote: NOSUCHCOMMAND\x1F" "1"));
+    EXPECT_EQ(errors.first(), U("The script wrote: NOSUCHCOMMAND\x1F"
+                                "1"));
     EXPECT_LT(errors.size(), 100);
     EXPECT_EQ(errors.last(), U("(more messages of the script that are no command not shown)"));
     errors.clear();
