@@ -1,11 +1,16 @@
 // The load file reader on arbitrary bytes, plain and enciphered. A file that reads must also
 // survive a round trip: written, read again and written once more, it gives the same bytes.
+#include "browser/model/HTMLInfo.h"
 #include "core/TextFile.h"
+#include "grid/SheetModel.h"
 #include "loadfile/LoadFile.h"
+#include "loadfile/SheetLines.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -33,6 +38,40 @@ void CheckRoundTrip(const QStringList& lines) {
     }
 }
 
+// A browser field made of the input's text, cut in five: written into the browser-field line and
+// read back, each text is what it was, whatever characters it holds.
+void CheckBrowserFields(const QString& text) {
+    QStringList parts;
+    const qsizetype step = text.size() / 5 + 1;
+    for (int i = 0; i < 5; ++i) {
+        parts << text.mid(i * step, step);
+    }
+    if (std::all_of(parts.cbegin(), parts.cend(), [](const QString& p) { return p.isEmpty(); })) {
+        return; // a column without a field
+    }
+    qv::SheetModel sheet;
+    auto info = std::make_unique<qv::HTMLInfo>();
+    info->Name = parts[0];
+    info->ID = parts[1];
+    info->Type = parts[2];
+    info->Tag = parts[3];
+    info->Link = parts[4];
+    sheet.SetTitleObject(1, std::move(info));
+    const QString line = qv::WriteBrowserFieldLine(sheet);
+    if (line.contains(u'\r') || line.contains(u'\n')) {
+        std::abort(); // the line would be cut in two in the file
+    }
+    qv::SheetModel read;
+    if (!qv::ApplyBrowserFieldLine(read, line)) {
+        std::abort();
+    }
+    const auto* back = dynamic_cast<const qv::HTMLInfo*>(read.GetTitleObject(1));
+    if (back == nullptr ||
+        QStringList{back->Name, back->ID, back->Type, back->Tag, back->Link} != parts) {
+        std::abort(); // a text came back changed, or moved to another field
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckRoundTrip(lines);
     CheckRoundTrip(qv::DecodeEncipheredFile(bytes, {173, 41}));
+    CheckBrowserFields(qv::DecodeTextFile(bytes));
     return 0;
 }

@@ -94,6 +94,15 @@ bool BrowserLoadSteps::WaitForPage(const BrowserPage& page) {
 
 BrowserStepResult BrowserLoadSteps::CheckTarget(bool& usable, QString& error) {
     usable = false;
+    // A browser that cannot be reached is not "no browser in front": the load was made for it,
+    // and what it would do in its place (type the page's values into another window) is not
+    // what the user asked for.
+    if (!driver_.IsAvailable()) {
+        const QString problem = driver_.Problem();
+        error = QStringLiteral("Load stopped - the browser cannot be reached") +
+                (problem.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + problem);
+        return BrowserStepResult::Failed;
+    }
     const RunLoadSettings& choices = load_.runLoad;
     int failedChecks = 0;
     for (;;) {

@@ -5,9 +5,12 @@
 #include "core/TextHelpers.h"
 #include "grid/SheetModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +52,58 @@ void ApplyTitlesLine(SheetModel& sheet, const QString& line) {
     }
 }
 
+namespace {
+
+// A browser field's text as the line carries it: a page's text may hold anything, and a line
+// break would end the line, a tab or the line's own separators would move every later field.
+// Each such character, and the percent sign that starts the tokens, becomes a token in one pass,
+// so that every text comes back exactly; texts of older files, which hold none of the tokens,
+// read as they were.
+constexpr std::pair<QChar, QStringView> kBrowserFieldTokens[] = {
+    {u'%', u"%PC%"},
+    {u'\r', u"%CR%"},
+    {u'\n', u"%LF%"},
+    {u'\t', u"%TB%"},
+    {kRecordSeparator, u"%RS%"},
+    {kUnitSeparator, u"%US%"},
+};
+
+QString BrowserFieldText(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const auto* token =
+            std::find_if(std::begin(kBrowserFieldTokens), std::end(kBrowserFieldTokens),
+                         [c](const auto& t) { return t.first == c; });
+        if (token != std::end(kBrowserFieldTokens)) {
+            escaped += token->second;
+        } else {
+            escaped += c;
+        }
+    }
+    return QuoteLeadingQuote(escaped);
+}
+
+QString BrowserFieldFromLine(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView rest = QStringView(text).sliced(i);
+        const auto* token = std::find_if(
+            std::begin(kBrowserFieldTokens), std::end(kBrowserFieldTokens),
+            [rest](const auto& t) { return rest.startsWith(t.second, Qt::CaseInsensitive); });
+        if (token != std::end(kBrowserFieldTokens)) {
+            plain += token->first;
+            i += token->second.size() - 1;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+} // namespace
+
 QString WriteBrowserFieldLine(const SheetModel& sheet) {
     QStringList entries;
     const QString empty(5, kUnitSeparator);
@@ -58,9 +113,9 @@ QString WriteBrowserFieldLine(const SheetModel& sheet) {
             entries << empty;
             continue;
         }
-        entries << QStringList{QuoteLeadingQuote(info->Name), QuoteLeadingQuote(info->ID),
-                               QuoteLeadingQuote(info->Type), QuoteLeadingQuote(info->Tag),
-                               QuoteLeadingQuote(info->Link), QString::number(info->Number)}
+        entries << QStringList{BrowserFieldText(info->Name), BrowserFieldText(info->ID),
+                               BrowserFieldText(info->Type), BrowserFieldText(info->Tag),
+                               BrowserFieldText(info->Link), QString::number(info->Number)}
                        .join(kUnitSeparator);
     }
     return entries.join(kRecordSeparator);
@@ -70,7 +125,9 @@ bool ApplyBrowserFieldLine(SheetModel& sheet, const QString& line) {
     if (line.isEmpty()) {
         return true;
     }
-    const QStringList entries = SplitDelimited(line, QStringView(&kRecordSeparator, 1));
+    // The entries are cut plainly: a quote at an entry's start belongs to its first field, and
+    // the separator never stands inside a text (it is escaped).
+    const QStringList entries = line.split(kRecordSeparator);
     for (int i = 0; i < entries.size(); ++i) {
         const QStringList f = SplitDelimited(entries[i], QStringView(&kUnitSeparator, 1));
         if (f.size() < 5) {
@@ -81,11 +138,11 @@ bool ApplyBrowserFieldLine(SheetModel& sheet, const QString& line) {
             continue;
         }
         auto info = std::make_unique<HTMLInfo>();
-        info->Name = f[0];
-        info->ID = f[1];
-        info->Type = f[2];
-        info->Tag = f[3];
-        info->Link = f[4];
+        info->Name = BrowserFieldFromLine(f[0]);
+        info->ID = BrowserFieldFromLine(f[1]);
+        info->Type = BrowserFieldFromLine(f[2]);
+        info->Tag = BrowserFieldFromLine(f[3]);
+        info->Link = BrowserFieldFromLine(f[4]);
         info->Number = f.size() > 5 ? ToInt(f[5]).value_or(1) : 1;
         sheet.SetTitleObject(i + 1, std::move(info));
     }

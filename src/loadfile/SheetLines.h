@@ -79,7 +79,10 @@ QString WriteTitlesLine(const SheetModel& sheet);
 void ApplyTitlesLine(SheetModel& sheet, const QString& line);
 
 // One entry per column joined by the character 30: Name, ID, Type, Tag, Link, Number joined by
-// the character 31, or six empty fields for a column without a browser field.
+// the character 31, or six empty fields for a column without a browser field. Line breaks and
+// tabs in the texts are written as in cells ("%CR%", "%LF%", "%TB%"), the characters 30 and 31
+// as "%RS%" and "%US%", the percent sign as "%PC%", and a text that begins with a double quote
+// is quoted.
 QString WriteBrowserFieldLine(const SheetModel& sheet);
 // Puts a browser field on each column whose entry has a non-empty one of its first five fields.
 // False when an entry has fewer than five fields (the file is damaged).

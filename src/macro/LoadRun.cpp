@@ -390,6 +390,12 @@ LoadRunner::CellOutcome LoadRunner::ProcessCell(int sheet, int row, int col, Run
     return CellOutcome::Next;
 }
 
+bool LoadRunner::IsBrowserCommand(const QString& upper) {
+    return Begins(upper, "GOURL(") || Begins(upper, "GOBACK") || Begins(upper, "GOFORWARD") ||
+           Begins(upper, "GOHOME") || Begins(upper, "QUIT") || Begins(upper, "*LOV(") ||
+           upper == QLatin1String("*ML") || upper == QLatin1String("*CLEAR");
+}
+
 LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QString& errorText) {
     const QString& text = state.current;
     const QString upper = text.toUpper();
@@ -400,9 +406,24 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
                                                  : CellOutcome::Error;
     };
 
-    if (Begins(upper, "WAITONBUSY(") && browser) {
-        env_.browser->SwitchWaiting(text);
+    if (Begins(upper, "WAITONBUSY(") && load_.runLoad.useBC) {
+        // A switch of the load's own: never typed, whatever window is in front.
+        if (env_.browser != nullptr) {
+            env_.browser->SwitchWaiting(text);
+        }
         return CellOutcome::Next;
+    }
+    // With no browser page in front a Browser Control load goes on as a keystroke load, but a
+    // cell that works on the browser is not data: typed, it would put a command into whatever
+    // window is in front (an address bar, a form) while the report says it was done.
+    if (load_.runLoad.useBC && !browser && IsBrowserCommand(upper)) {
+        static const char* const kSheetNames[3] = {"header", "main", "footer"};
+        errorText = QStringLiteral("The cell '%1' (%2 sheet, column %3, row %4) is a Browser "
+                                   "Control command, but no browser page is in front to carry "
+                                   "it out.")
+                        .arg(text, QLatin1String(kSheetNames[sheet]), QString::number(col),
+                             QString::number(state.row));
+        return CellOutcome::Error;
     }
     if (Begins(upper, "*SL")) {
         if (text.size() > 3) {

@@ -113,6 +113,8 @@ private:
 
     CellOutcome ProcessCell(int sheet, int row, int col, RunState& state, QString& errorText);
     CellOutcome Act(int sheet, int col, RunState& state, QString& errorText);
+    // Whether a cell's upper-cased text works on the browser in a Browser Control load.
+    static bool IsBrowserCommand(const QString& upper);
     CellOutcome SendData(int sheet, int col, RunState& state, QString& errorText);
     CellOutcome Click(const QString& text, RunState& state, QString& errorText);
     bool Paste(const QString& value, RunState& state, QString& failure);

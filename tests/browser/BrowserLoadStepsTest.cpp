@@ -6,6 +6,8 @@
 #include "loadfile/LoadDocument.h"
 #include "platform/memory/MemoryDesktop.h"
 
+#include <QTemporaryDir>
+
 using namespace qv;
 
 namespace {
@@ -49,6 +51,42 @@ HTMLInfo Field(const char* tag, const char* id, const char* name, int number = 1
     info.Type = QStringLiteral("*");
     info.Number = number;
     return info;
+}
+
+TEST(BrowserLoadStepsReach, ABrowserThatCannotBeReachedStopsTheLoadWithTheReason) {
+    // Nothing listens there, a host that is not this machine is refused, and a profile whose
+    // browser never ran has no DevToolsActivePort: whatever "Stop if target window not IE" says,
+    // the load stops rather than typing into the window in front.
+    const QTemporaryDir profile;
+    const std::pair<const char*, QString> cases[] = {
+        {"a port nobody listens on", QStringLiteral("127.0.0.1:9")},
+        {"another host", QStringLiteral("192.0.2.1:9222")},
+        {"no browser of ours", QString()},
+    };
+    for (const auto& [name, port] : cases) {
+        SCOPED_TRACE(name);
+        BrowserSettings settings;
+        settings.debuggingPort = port;
+        CdpBrowser browser(nullptr, settings, profile.path(), [](const QString&) {});
+        LoadDocument load{LoadDefaults{}};
+        load.runLoad.useBC = true;
+        for (const bool stopIfNotIE : {false, true}) {
+            load.runLoad.stopIfNotIE = stopIfNotIE;
+            SystemClock clock;
+            MemoryDesktop desktop;
+            BrowserState state;
+            BrowserLoadSteps steps(browser, state, load, desktop,
+                                   Waiter(clock, [] { return false; }), nullptr);
+            steps.BeginLoad(QString());
+            bool usable = true;
+            QString error;
+            EXPECT_EQ(steps.CheckTarget(usable, error), BrowserStepResult::Failed);
+            EXPECT_FALSE(usable);
+            EXPECT_TRUE(error.startsWith(u"Load stopped - the browser cannot be reached: "))
+                << error.toStdString();
+            EXPECT_GT(error.size(), 48) << "the reason is missing";
+        }
+    }
 }
 
 TEST_F(BrowserLoadStepsTest, ColumnFieldsTakeTheRowPlaceholdersAndKeepTheOrdinalFound) {

@@ -150,7 +150,9 @@ TEST_P(FocusGuardE2E, ATerminalRaisedDuringACellDelayGetsNoKeyAndTheLoadStops) {
     auto process = StartRun(Save(*load, u"orders.qvn"_s));
     ASSERT_FALSE(form->WaitForLine("order 250", 180000).isEmpty())
         << form->Transcript().toStdString();
-    ASSERT_TRUE(desktop->SetForegroundWindow(term));
+    // On a busy machine the terminal may not have taken the focus when the activation answers:
+    // asked again until it has, within the pause.
+    ASSERT_TRUE(Eventually([&] { return desktop->SetForegroundWindow(term); }, 2500));
     const RunResult run = Finish(*process);
     EXPECT_EQ(run.exitCode, 2) << run.report.toStdString();
     EXPECT_TRUE(run.report.contains(u"Load stopped with an error\n\n"_s + kStopMessage + kTerminal))

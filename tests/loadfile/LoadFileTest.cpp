@@ -179,6 +179,55 @@ TEST(LoadFile, TypedLineBreaksInNotesAndCommentsStayInTheirTexts) {
     EXPECT_EQ(ReadBytes(second.path), ReadBytes(first.path));
 }
 
+TEST(LoadFile, BrowserFieldsHoldAnythingAPageCanHold) {
+    // What Column Setup captures from real pages: an image link whose inner HTML spans lines, a
+    // name that begins with a quote, texts holding tabs, the line's own separators and percent
+    // signs.
+    const QList<QStringList> fields = {
+        {u"qs"_s, QString(), u"image"_s, u"A"_s,
+         u"\n  <img src=\"/i/qs.gif\" alt=\"Quick Select\">\r\n  Quick\rSelect\n"_s},
+        {u"\"abc"_s, u"\"quoted\""_s, QString(), u"INPUT"_s, QString()},
+        {u"a\tb"_s, u"x\u001Ey\u001Fz"_s, u"50% off"_s, u"SELECT"_s, u"\u001F"_s},
+        {u"last"_s, u"id-1"_s, u"text"_s, u"INPUT"_s, u"\""_s},
+    };
+    const QString folder = test::MakeTempFolder(u"browserfields"_s);
+    LoadDocument load(Defaults());
+    ValidationRule rule;
+    rule.NotNull = true;
+    for (int c = 1; c <= fields.size(); ++c) {
+        const QStringList& f = fields[c - 1];
+        auto info = std::make_unique<HTMLInfo>();
+        info->Name = f[0];
+        info->ID = f[1];
+        info->Type = f[2];
+        info->Tag = f[3];
+        info->Link = f[4];
+        info->Number = c;
+        load.main().SetTitleObject(c, std::move(info));
+        load.main().SetCells(c, 1, u"v%1"_s.arg(c));
+        load.main().SetValidationRule(c, rule);
+    }
+    const SaveOutcome first = SaveLoadFile(load, folder + u"/fields.qvn"_s, false);
+    ASSERT_TRUE(first.saved);
+
+    LoadDocument read(Defaults());
+    const OpenOutcome opened = OpenLoadFile(read, first.path);
+    ASSERT_TRUE(opened.opened) << opened.message->text.toStdString();
+    for (int c = 1; c <= fields.size(); ++c) {
+        SCOPED_TRACE(c);
+        const auto* info = dynamic_cast<const HTMLInfo*>(read.main().GetTitleObject(c));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ((QStringList{info->Name, info->ID, info->Type, info->Tag, info->Link}),
+                  fields[c - 1]);
+        EXPECT_EQ(info->Number, c);
+        EXPECT_TRUE(read.main().GetValidationRule(c).NotNull);
+        EXPECT_EQ(read.main().GetCells(c, 1), u"v%1"_s.arg(c));
+    }
+    const SaveOutcome second = SaveLoadFile(read, folder + u"/again.qvn"_s, false);
+    ASSERT_TRUE(second.saved);
+    EXPECT_EQ(ReadBytes(second.path), ReadBytes(first.path));
+}
+
 TEST(LoadFile, FileBytesAreTheLinesEncoded) {
     LoadDocument load(Defaults());
     FillEverything(load);

@@ -444,6 +444,31 @@ TEST_F(LoadRunTest, MouseCommandsClickAtTheirPositionAndHideTheProgressWindowFor
     EXPECT_EQ(clock.NowMs(), 4 * 40);
 }
 
+TEST_F(LoadRunTest, BrowserCommandsAreNeverTypedWhenNoBrowserPageIsInFront) {
+    // A Browser Control load that goes on as a keystroke load (no browser in front, "Stop if
+    // target window not IE" off): data is typed, but a cell that works on the browser stops it.
+    load.runLoad.useBC = true;
+    load.runLoad.stopIfNotIE = false;
+    for (const QString& cell : {u"GOURL(https://example.org/orders)"_s, u"goback"_s, u"GOHOME"_s,
+                                u"QUIT"_s, u"*LOV(Acme)"_s, u"*ML"_s, u"*CLEAR"_s}) {
+        SCOPED_TRACE(cell.toStdString());
+        load.main().ClearGrid();
+        seen.clear();
+        Row(1, {u"before"_s, cell, u"after"_s});
+        QString error;
+        EXPECT_EQ(Run(1, 1, &error), LoadResult::Failed);
+        EXPECT_EQ(seen, QStringList{u"paste:before"_s});
+        EXPECT_EQ(error, u"The cell '%1' (main sheet, column 2, row 1) is a Browser Control "
+                         "command, but no browser page is in front to carry it out."_s.arg(cell));
+    }
+    // The wait switch is the load's own: nothing to type, nothing to stop for.
+    load.main().ClearGrid();
+    seen.clear();
+    Row(1, {u"WAITONBUSY(0)"_s, u"after"_s});
+    EXPECT_EQ(Run(), LoadResult::Completed);
+    EXPECT_EQ(seen, QStringList{u"paste:after"_s});
+}
+
 TEST_F(LoadRunTest, AMouseCommandWithoutWholeNumbersStopsTheLoadUnclicked) {
     for (const QString& cell : {u"*ML(10.5,20)"_s, u"*ML(x,20)"_s, u"*MR(10)"_s, u"*DL(,)"_s}) {
         SCOPED_TRACE(cell.toStdString());
