@@ -123,8 +123,12 @@ void Compare(const char* target, const XServer& server, qv::X11Desktop& desktop,
         control.ActivateTargetWindow(title, false);
         // A program takes keys once it has handled the focus it was given.
         QDeadlineTimer deadline(15000);
-        while (!active() && !deadline.hasExpired()) {
+        bool focused = false;
+        while (!(focused = active()) && !deadline.hasExpired()) {
             QThread::msleep(20);
+        }
+        if (!focused) {
+            std::fprintf(stderr, "%s: the target never said it had the focus\n", target);
         }
         QThread::msleep(100);
     };
