@@ -35,6 +35,9 @@ const QString kSheetHooks[3][2] = {
     {QStringLiteral("OnFooterRow("), QStringLiteral("OnFooterCell(")},
 };
 
+// The sheets as messages name them.
+constexpr const char* kSheetNames[3] = {"header", "main", "footer"};
+
 bool Begins(const QString& upper, const char* word) {
     return upper.startsWith(QLatin1String(word));
 }
@@ -417,7 +420,6 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
     // cell that works on the browser is not data: typed, it would put a command into whatever
     // window is in front (an address bar, a form) while the report says it was done.
     if (load_.runLoad.useBC && !browser && IsBrowserCommand(upper)) {
-        static const char* const kSheetNames[3] = {"header", "main", "footer"};
         errorText = QStringLiteral("The cell '%1' (%2 sheet, column %3, row %4) is a Browser "
                                    "Control command, but no browser page is in front to carry "
                                    "it out.")
@@ -475,7 +477,6 @@ LoadRunner::CellOutcome LoadRunner::Act(int sheet, int col, RunState& state, QSt
         stoppedForScript_ = true;
         // Typing the call into the target would put a script's name in the user's data; the
         // load cannot do what the cell asks, so it stops there.
-        static const char* const kSheetNames[3] = {"header", "main", "footer"};
         errorText = QStringLiteral("The cell '%1' (%2 sheet, column %3, row %4) calls the script, "
                                    "but no script is running.")
                         .arg(text, QLatin1String(kSheetNames[sheet]), QString::number(col),

@@ -343,10 +343,13 @@ public:
                                             "was killed.")
                            : QStringLiteral("The PHP script ended unexpectedly (exit status %1).")
                                  .arg(process_->exitCode());
-        if (!recentLines_.isEmpty()) {
-            text += QStringLiteral("\nIt said:\n") + recentLines_.join(u'\n');
-        }
-        return text;
+        return text + RecentWords();
+    }
+
+    // What the script said last, for the text of a failure.
+    QString RecentWords() const {
+        return recentLines_.isEmpty() ? QString()
+                                      : QStringLiteral("\nIt said:\n") + recentLines_.join(u'\n');
     }
 
     void Remember(const QString& line) {
@@ -485,10 +488,7 @@ public:
             text += QStringLiteral("\nIt wrote, without ending the message: ") +
                     QString::fromUtf8(unfinished.left(kStrayShownChars));
         }
-        if (!recentLines_.isEmpty()) {
-            text += QStringLiteral("\nIt said:\n") + recentLines_.join(u'\n');
-        }
-        return text;
+        return text + RecentWords();
     }
 
     // Serves one queued message; false when none was queued.
